@@ -1,0 +1,126 @@
+#include "DbFixture.h"
+
+#include "db/DbError.h"
+
+#include <libpq-fe.h>
+
+namespace {
+
+class DatabaseTest : public DbFixture {};
+
+TEST_F(DatabaseTest, ParametersAreNameValueLinesFoundWithoutCase)
+{
+    db::Database d("Outra");
+    d.setParamsText("LANGUAGE=2\r\nDEFAULT COMPANY=3\nPASSWORD=\n");
+    EXPECT_EQ(d.params().size(), 3);
+    EXPECT_EQ(d.param("language"), "2");
+    EXPECT_EQ(d.param("Default Company"), "3");
+    EXPECT_TRUE(d.hasParam("password"));
+    EXPECT_EQ(d.param("password"), "");
+    EXPECT_FALSE(d.hasParam("USER NAME"));
+    d.setParamsText("");
+    EXPECT_TRUE(d.params().isEmpty());
+    EXPECT_EQ(db::Database::find("OUTRA"), &d);
+    EXPECT_EQ(db::Database::find("data_base"), database.get());
+    EXPECT_EQ(db::Database::find("nenhuma"), nullptr);
+}
+
+TEST_F(DatabaseTest, AdoptedHandleIsUsedAndNeverClosed)
+{
+    PGconn* host = PQconnectdb(testsupport::suiteDatabase("DatabaseTest").c_str());
+    ASSERT_EQ(PQstatus(host), CONNECTION_OK);
+    {
+        db::Database adopted("Host");
+        bool afterConnectRan = false;
+        adopted.afterConnect = [&](db::Database&) { afterConnectRan = true; };
+        adopted.adoptHandle(host);
+        EXPECT_THROW(adopted.setParams({"X=1"}), db::DbError) << "parameters only change without a handle";
+        db::Query q(&adopted);
+        q.setSql("select pg_backend_pid() as pid");
+        q.open();
+        EXPECT_EQ(q.fieldByName("pid").asInteger(), PQbackendPID(host));
+        adopted.detachHandle();
+        adopted.setParams({"X=1"});
+        adopted.adoptHandle(host);
+        adopted.close();
+        EXPECT_FALSE(q.isActive()) << "closing the database closes its datasets";
+        EXPECT_FALSE(afterConnectRan);
+    }
+    EXPECT_EQ(PQstatus(host), CONNECTION_OK);
+    PGresult* r = PQexec(host, "select 1");
+    EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << "the host's connection still works";
+    PQclear(r);
+    PQfinish(host);
+}
+
+TEST_F(DatabaseTest, UnreachableDatabaseNamesTheTargetAndNotThePassword)
+{
+    db::Database d("Remota");
+    d.setParams({"SERVER NAME=host=/nonexistent port=1 dbname=erp", "USER NAME=estoque", "PASSWORD=segredo123"});
+    try {
+        d.open();
+        FAIL() << "connected to nothing";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.message().contains("host=/nonexistent port=1 dbname=erp")) << e.what();
+        EXPECT_TRUE(e.message().contains("estoque")) << e.what();
+        EXPECT_FALSE(e.message().contains("segredo123")) << e.what();
+        EXPECT_EQ(e.sqlState(), "08001");
+    }
+    EXPECT_FALSE(d.isConnected());
+    db::Query q(&d);
+    q.setSql("select 1");
+    EXPECT_THROW(q.open(), db::DbError) << "a query on a closed database fails cleanly";
+}
+
+TEST_F(DatabaseTest, TransactionStateIsReadFromTheConnection)
+{
+    EXPECT_FALSE(database->inTransaction());
+    exec("create temp table tx (n int)");
+    database->startTransaction();
+    EXPECT_TRUE(database->inTransaction());
+    exec("insert into tx values (1)");
+    database->rollback();
+    EXPECT_FALSE(database->inTransaction());
+    EXPECT_EQ(scalar("select count(*) from tx").toLongLong(), 0);
+
+    exec("begin"); // opened behind the layer's back
+    EXPECT_TRUE(database->inTransaction());
+    EXPECT_THROW(exec("select 1/0"), db::DbError);
+    EXPECT_TRUE(database->inTransaction()) << "a failed transaction is still open";
+    database->rollback();
+
+    exec("insert into tx values (2)"); // outside a transaction: committed on its own
+    EXPECT_EQ(scalar("select count(*) from tx").toLongLong(), 1);
+}
+
+TEST_F(DatabaseTest, AfterConnectRunsOnOwnConnectAndItsFailureCloses)
+{
+    db::Database d("Propria");
+    d.setParams({QStringLiteral("SERVER NAME=") + QString::fromStdString(testsupport::suiteDatabase("DatabaseTest"))});
+    d.afterConnect = [](db::Database& self) { self.execute("set application_name = 'depois'"); };
+    d.open();
+    auto name = d.execute("select current_setting('application_name')");
+    EXPECT_STREQ(PQgetvalue(name.get(), 0, 0), "depois");
+    d.close();
+    d.afterConnect = [](db::Database& self) { self.execute("select * from tabela_que_nao_existe"); };
+    EXPECT_THROW(d.open(), db::DbError);
+    EXPECT_FALSE(d.isConnected());
+}
+
+TEST_F(DatabaseTest, LostConnectionIsAnErrorNotACrash)
+{
+    auto pid = scalar("select pg_backend_pid()").toLongLong();
+    db::Database killer("Killer");
+    killer.setParams(database->params());
+    killer.open();
+    killer.execute("select pg_terminate_backend($1::int)", QVariantList{pid});
+    try {
+        exec("select 1");
+        FAIL();
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.isConnectionLoss()) << e.sqlState().toStdString() << " " << e.what();
+    }
+    EXPECT_NO_THROW(database->inTransaction());
+}
+
+} // namespace
