@@ -16,7 +16,9 @@ function(inv_add_test name)
   # Only one variable reaches discovered cases; the rest is set by the test main.
   set(props ENVIRONMENT "INV_PG_CONNINFO=${INV_PG_CONNINFO}")
   if(T_DB)
-    list(APPEND props FIXTURES_REQUIRED inv_pg)
+    # Cases of one program share its suite databases: run them one at a time,
+    # in parallel with other programs.
+    list(APPEND props FIXTURES_REQUIRED inv_pg RESOURCE_LOCK ${name})
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

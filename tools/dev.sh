@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Developer entry point, self-sufficient on a new Debian 12 machine.
+#   tools/dev.sh run    install packages, build, start the private PostgreSQL
+#                       cluster with the demo database and start the host program
+#   tools/dev.sh test   install packages, build and run the whole test suite
+#   tools/dev.sh build  install packages and build only
+# Runs as root, or as a user with sudo (used for apt-get only).
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${INV_BUILD_DIR:-$here/build}
+cmd=${1:-run}
+
+packages=(
+  g++ cmake make pkg-config ccache git
+  qt6-base-dev libgl-dev
+  postgresql libpq-dev
+  libcurl4-openssl-dev libssl-dev
+  nlohmann-json3-dev libxlsxwriter-dev libcpp-httplib-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  fonts-dejavu-core xvfb xauth
+)
+
+sudo_cmd() {
+  if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_packages() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$p")
+    fi
+  done
+  if [ ${#missing[@]} -eq 0 ]; then
+    return
+  fi
+  echo "installing: ${missing[*]}"
+  sudo_cmd apt-get update -q
+  sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+build_all() {
+  cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE="${INV_BUILD_TYPE:-Debug}" >/dev/null
+  cmake --build "$build" -j"${INV_JOBS:-2}"
+}
+
+run_demo() {
+  local dir=${INV_DEMO_DIR:-/tmp/inv-pg} port=${INV_DEMO_PORT:-54320}
+  "$here/tools/pgcluster.sh" start --dir "$dir" --port "$port"
+  local admin="host=$dir port=$port user=postgres dbname=postgres"
+  if ! psql -X -At "$admin" -c "select 1 from pg_database where datname = 'inventario'" | grep -q 1; then
+    psql -X -q "$admin" -c "create database inventario"
+    "$here/hostdb/load.sh" "host=$dir port=$port user=postgres dbname=inventario" --demo
+  fi
+  local conn="host=$dir port=$port dbname=inventario user=inventario password=inventario"
+  echo "demo database: $conn"
+  local host_bin="$build/host/inventario-host"
+  if [ ! -x "$host_bin" ]; then
+    echo "the host program is not built yet; the demo database is ready at: $conn"
+    return
+  fi
+  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "no display: starting the host under Xvfb"
+    exec xvfb-run -a -s "-screen 0 1280x900x24" "$host_bin" "$conn"
+  fi
+  exec "$host_bin" "$conn"
+}
+
+case "$cmd" in
+  build) install_packages; build_all ;;
+  run) install_packages; build_all; run_demo ;;
+  test)
+    install_packages
+    build_all
+    cd "$build"
+    ctest --output-on-failure -j"${INV_JOBS:-2}" --timeout 600
+    ;;
+  *) echo "usage: tools/dev.sh run|test|build" >&2; exit 2 ;;
+esac
