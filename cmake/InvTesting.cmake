@@ -21,6 +21,7 @@ function(inv_add_test name)
     list(APPEND props FIXTURES_REQUIRED inv_pg RESOURCE_LOCK ${name})
   endif()
   gtest_discover_tests(${name}
+    TEST_PREFIX "${name}."
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${props})

@@ -1,0 +1,10 @@
+#include "core/Abort.h"
+
+namespace core {
+
+void abort()
+{
+    throw Abort();
+}
+
+} // namespace core
