@@ -7,8 +7,10 @@
 -- not granted to users; they work through the views.
 
 -- Start time of the current backend; with pg_backend_pid() it names the session.
+-- Runs as the owner: after SET ROLE the current role may not see its own
+-- backend's start time.
 CREATE FUNCTION orvex.inicio_sessao() RETURNS timestamptz
-    LANGUAGE sql STABLE PARALLEL RESTRICTED
+    LANGUAGE sql STABLE PARALLEL RESTRICTED SECURITY DEFINER
     SET search_path = pg_catalog
 AS $$
     SELECT backend_start FROM pg_stat_get_activity(pg_backend_pid())

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <regex>
 #include <stdexcept>
@@ -30,9 +31,20 @@ void exec(PGconn* c, const std::string& sql)
         throw std::runtime_error(sql + ": " + PQresultErrorMessage(r.get()));
 }
 
+// Hash of the hostdb/ version the current run's template was built from.
+std::string templateHash()
+{
+    std::ifstream in(std::string(INV_PG_DIR) + "/template.current");
+    std::string hash;
+    std::getline(in, hash);
+    if (hash.empty())
+        throw std::runtime_error("no test template: run the tests through ctest (fixture inv_pg_setup)");
+    return hash;
+}
+
 std::string sanitize(const std::string& suite)
 {
-    std::string out = "t_";
+    std::string out = "t_" + templateHash() + "_";
     for (char ch : suite)
         out += std::isalnum(static_cast<unsigned char>(ch)) ? static_cast<char>(std::tolower(ch)) : '_';
     return out.substr(0, 60);
@@ -61,7 +73,7 @@ std::string suiteDatabase(const std::string& suite)
     exec(c.get(), "select pg_advisory_lock(hashtext('" + name + "'))");
     Result r(PQexec(c.get(), ("select 1 from pg_database where datname = '" + name + "'").c_str()), &PQclear);
     if (PQntuples(r.get()) == 0)
-        exec(c.get(), "create database " + name + " template inv_template");
+        exec(c.get(), "create database " + name + " template inv_tpl_" + templateHash());
     exec(c.get(), "select pg_advisory_unlock(hashtext('" + name + "'))");
     return connInfoFor(name);
 }

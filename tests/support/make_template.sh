@@ -1,16 +1,32 @@
 #!/usr/bin/env bash
 # make_template.sh DIR PORT SOURCE_DIR
-# Starts the private test cluster and rebuilds the template database from
-# hostdb/, dropping the per-suite clones of an earlier run.
+# Starts the private test cluster and makes sure the template database for
+# the current hostdb/ exists. Templates and suite databases are named after a
+# hash of hostdb/, so runs over different schema versions never share data;
+# the suite databases of this version start empty in every run.
 set -euo pipefail
 dir=$1 port=$2 src=$3
 "$src/tools/pgcluster.sh" start --dir "$dir" --port "$port" --test
+exec 9>"$dir/template.lock"
+flock 9
 conn="host=$dir port=$port user=postgres dbname=postgres"
-for db in $(psql -X -At "$conn" -c "select datname from pg_database where datname like 't\_%' or datname = 'inv_template'"); do
-  psql -X -q "$conn" -c "update pg_database set datistemplate = false where datname = '$db'" >/dev/null
-  psql -X -q "$conn" -c "drop database \"$db\" with (force)" >/dev/null
+q() { psql -X -q -At "$conn" -c "$1"; }
+hash=$(cat "$src"/hostdb/load.sh "$src"/hostdb/sql/*.sql | sha1sum | cut -c1-10)
+tpl="inv_tpl_$hash"
+if [ -z "$(q "select 1 from pg_database where datname = '$tpl'")" ]; then
+  q "drop database if exists ${tpl}_load with (force)"
+  q "create database ${tpl}_load"
+  "$src/hostdb/load.sh" "host=$dir port=$port user=postgres dbname=${tpl}_load"
+  q "alter database ${tpl}_load rename to $tpl"
+  q "update pg_database set datistemplate = true where datname = '$tpl'"
+fi
+echo "$hash" > "$dir/template.current"
+# Fresh suite databases for this run; older versions go when nobody uses them.
+for db in $(q "select datname from pg_database where datname like 't\_${hash}\_%'"); do
+  q "drop database \"$db\"" >/dev/null 2>&1 || true
 done
-psql -X -q "$conn" -c "create database inv_template" >/dev/null
-"$src/hostdb/load.sh" "host=$dir port=$port user=postgres dbname=inv_template"
-psql -X -q "$conn" -c "update pg_database set datistemplate = true where datname = 'inv_template'" >/dev/null
-echo "template inv_template ready"
+for db in $(q "select datname from pg_database where (datname like 'inv\_tpl\_%' or datname like 't\_%') and datname not like '%${hash}%'"); do
+  q "update pg_database set datistemplate = false where datname = '$db'" >/dev/null 2>&1 || true
+  q "drop database \"$db\"" >/dev/null 2>&1 || true
+done
+echo "template $tpl ready"

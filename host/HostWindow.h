@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ModuleLoader.h"
+
+#include <QMainWindow>
+
+struct pg_conn;
+
+// The stand-in ERP's main window: writes the module's session rows, calls
+// DBSync, opens the inventory register, switches the language.
+class HostWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    HostWindow(pg_conn* connection, QString serverName, QString user, QString password, QString libraryPath);
+    ~HostWindow() override;
+
+    bool start();
+
+private:
+    void writeSessionRows();
+    void synchronise();
+    void setLanguage(int language);
+    bool exec(const char* sql, const QList<QByteArray>& params = {});
+
+    pg_conn* m_conn; // owned by main
+    QString m_serverName;
+    QString m_user;
+    QString m_password;
+    QString m_libraryPath;
+    int m_language = 1;
+    int m_company = 1;
+    ModuleLoader m_module;
+};

@@ -1,0 +1,40 @@
+// The library's three exports. Nothing throws across them: a failure goes to
+// the application's exception handler (the error dialog once DBSync ran).
+#include "module/ModuleLifecycle.h"
+
+#include "ui/Guard.h"
+
+#include <QApplication>
+
+#include <cstdint>
+
+#define INV_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+// Library load: the instances are created now when the host already runs a
+// Qt application, otherwise before the first export.
+struct LoadAtAttach {
+    LoadAtAttach()
+    {
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            ui::guard([] { module::load(); });
+    }
+} loadAtAttach;
+
+} // namespace
+
+INV_EXPORT void DBSync(std::uint32_t, void* handle, std::uint32_t)
+{
+    ui::guard([handle] { module::dbSync(static_cast<pg_conn*>(handle)); });
+}
+
+INV_EXPORT void Ex_F_Inventario(std::uint32_t, std::uint32_t modal)
+{
+    ui::guard([modal] { module::exFInventario((modal & 0xFFu) != 0); });
+}
+
+INV_EXPORT void LibExit()
+{
+    ui::guard([] { module::libExit(); });
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDateTime>
+
+#include <functional>
+
+struct pg_conn;
+
+// The module's lifecycle behind its three exports.
+//
+// Host contract: the host is a Qt Widgets application whose QApplication
+// exists before it loads the library; the load sequence then runs while the
+// library is loaded. A host without one gets an application object created by
+// the module before the first export runs (and deleted by LibExit).
+//
+// States: Loaded (instances created, no database work, exceptions to the
+// plain error box), Synchronised (after DBSync: the host's connection adopted,
+// exceptions to the error dialog), Released (after LibExit: nothing works).
+namespace module {
+
+enum class State { NotLoaded, Loaded, Synchronised, Released };
+
+State state();
+
+// Library load: the module-wide instances in their order, short date format.
+// Runs once; later calls do nothing.
+void load();
+
+void dbSync(pg_conn* handle);
+void exFInventario(bool modal);
+void libExit();
+
+// The local clock compared with the server's (tests inject one).
+void setLocalClock(std::function<QDateTime()> clock);
+
+// Registers shown modelessly and still alive.
+int openRegisters();
+
+} // namespace module

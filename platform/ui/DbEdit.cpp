@@ -1,0 +1,103 @@
+#include "ui/DbEdit.h"
+
+#include "db/Field.h"
+#include "ui/Guard.h"
+
+#include <QKeyEvent>
+
+namespace ui {
+
+namespace Internal {
+
+bool changesText(const QKeyEvent* event, bool multiLine)
+{
+    for (auto key : {QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Undo, QKeySequence::Redo,
+                     QKeySequence::Delete, QKeySequence::Backspace, QKeySequence::DeleteEndOfWord,
+                     QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfLine,
+                     QKeySequence::DeleteCompleteLine, QKeySequence::InsertParagraphSeparator,
+                     QKeySequence::InsertLineSeparator})
+        if (event->matches(key))
+            return multiLine || (key != QKeySequence::InsertParagraphSeparator && key != QKeySequence::InsertLineSeparator);
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return multiLine;
+    default:
+        break;
+    }
+    if (event->modifiers() & Qt::ControlModifier)
+        return false;
+    const QString text = event->text();
+    return !text.isEmpty() && text.at(0).isPrint();
+}
+
+} // namespace Internal
+
+DbEdit::DbEdit(QWidget* parent)
+    : QLineEdit(parent)
+    , DataControl(this)
+{
+    // Paste from the context menu and input methods reach here without a key.
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (isLoading() || hasPendingChange())
+            return;
+        if (beginChange())
+            markPending();
+        else
+            reset();
+    });
+}
+
+void DbEdit::showValue(const db::Field* field)
+{
+    const QString shown = !field ? QString() : hasFocus() ? field->asString() : field->displayText();
+    if (shown != text()) // setText would drop the user's selection
+        setText(shown);
+}
+
+void DbEdit::storeValue(db::Field& field)
+{
+    // An emptied edit clears the field, whatever its kind.
+    if (text().isEmpty())
+        field.clear();
+    else
+        field.setAsString(text());
+}
+
+void DbEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && hasPendingChange()) {
+        reset();
+        selectAll();
+        event->accept();
+        return;
+    }
+    if (!isReadOnly() && Internal::changesText(event, false) && !hasPendingChange()) {
+        if (!beginChange()) {
+            event->accept();
+            return;
+        }
+        markPending();
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void DbEdit::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    if (!hasPendingChange())
+        guard([&] { refresh(); });
+}
+
+void DbEdit::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    focusLeft(event);
+    if (!hasPendingChange() && !hasFocus())
+        guard([&] { refresh(); });
+}
+
+} // namespace ui

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ui/DataControl.h"
+
+#include <QLineEdit>
+
+namespace ui {
+
+// Single-line edit of a field. Shows the field's text while focused and its
+// display text (display format applied) otherwise; commits on leaving; Esc
+// drops a pending change. Read-only through QLineEdit::setReadOnly.
+class DbEdit : public QLineEdit, public DataControl {
+    Q_OBJECT
+public:
+    explicit DbEdit(QWidget* parent = nullptr);
+
+protected:
+    void showValue(const db::Field* field) override;
+    void storeValue(db::Field& field) override;
+    bool controlReadOnly() const override { return isReadOnly(); }
+
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+};
+
+namespace Internal {
+// Whether a key typed into a text control changes its text.
+bool changesText(const QKeyEvent* event, bool multiLine);
+} // namespace Internal
+
+} // namespace ui

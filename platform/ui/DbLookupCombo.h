@@ -1,0 +1,73 @@
+#pragma once
+
+#include "ui/DataControl.h"
+
+#include <QComboBox>
+#include <QPointer>
+#include <QVariant>
+
+namespace ui {
+
+class DataSource;
+
+// Drop-down list over the rows of another query (the list source): each item
+// shows the list field of a row and stands for its key field. Bound to a
+// field, it selects the row whose key equals the field and writes the chosen
+// key into the field at once; unbound, it keeps the key itself (keyValue).
+// The items follow the list source (reopen, inserted, removed and changed
+// rows). Keys compare as numbers when both are numbers, else as texts.
+//
+// Signals: closeUp() each time the drop-down list closes, whether or not the
+// choice changed; keyValueChanged() when the user chose another key.
+class DbLookupCombo : public QComboBox, public DataControl {
+    Q_OBJECT
+public:
+    explicit DbLookupCombo(QWidget* parent = nullptr);
+
+    void setListSource(DataSource* source); // not owned
+    DataSource* listSource() const { return m_list; }
+    void setKeyField(const QString& name);
+    QString keyField() const { return m_keyField; }
+    void setListField(const QString& name);
+    QString listField() const { return m_listField; }
+
+    // The key of the chosen item (the field's value when bound); null if none.
+    QVariant keyValue() const { return m_key; }
+    // Selects the item with that key (writes nothing).
+    void setKeyValue(const QVariant& key);
+
+    bool isReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+
+    void showPopup() override;
+    void hidePopup() override;
+
+    static bool sameKey(const QVariant& a, const QVariant& b);
+
+signals:
+    void closeUp();
+    void keyValueChanged(const QVariant& key);
+
+protected:
+    void showValue(const db::Field* field) override;
+    void storeValue(db::Field& field) override;
+    bool controlReadOnly() const override { return m_readOnly; }
+
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void rebuild();
+    void selectKey();
+    void choose(int index);
+
+    QPointer<DataSource> m_list; // not owned
+    QList<QMetaObject::Connection> m_listConnections;
+    QString m_keyField;
+    QString m_listField;
+    QVariant m_key;
+    bool m_readOnly = false;
+};
+
+} // namespace ui

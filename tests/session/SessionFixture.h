@@ -1,0 +1,49 @@
+#pragma once
+
+#include "QtPrinters.h"
+#include "TestDatabase.h"
+#include "db/Database.h"
+#include "db/Query.h"
+#include "session/DataModuleLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <libpq-fe.h>
+
+#include <memory>
+
+// The session data module logged in (by itself) to the suite's database.
+class SessionFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        conninfo = testsupport::suiteDatabase(::testing::UnitTest::GetInstance()->current_test_suite()->name());
+        dataModule = std::make_unique<TDataModule_Library>();
+        DataModule_Library = dataModule.get();
+        dataModule->Database1->setParams({QStringLiteral("SERVER NAME=") + QString::fromStdString(conninfo),
+                                          QStringLiteral("DEFAULT COMPANY=1")});
+        dataModule->Database1->open();
+        exec("insert into orvex_fis.empresa (codigo_empresa, razao_social) values (1, 'Frigorífico Serra Azul Ltda'),"
+             " (2, 'Entreposto Frio Sul S.A.') on conflict do nothing");
+    }
+
+    void TearDown() override
+    {
+        DataModule_Library = nullptr;
+        dataModule.reset();
+    }
+
+    db::Database& database() { return *dataModule->Database1; }
+    void exec(const QString& sql, const QVariantList& args = {}) { database().execute(sql, args); }
+
+    QVariant scalar(const QString& sql, const QVariantList& args = {})
+    {
+        auto r = database().execute(sql, args);
+        if (PQntuples(r.get()) == 0 || PQgetisnull(r.get(), 0, 0))
+            return {};
+        return QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
+    }
+
+    std::string conninfo;
+    std::unique_ptr<TDataModule_Library> dataModule;
+};
