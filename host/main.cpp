@@ -6,7 +6,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QAction>
 #include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
 
 #include <libpq-fe.h>
 
@@ -49,6 +52,26 @@ Target splitConnInfo(const QByteArray& conninfo)
     return t;
 }
 
+// Development aid: INV_SCREENSHOT=file.png saves the whole screen shortly
+// after start and quits; INV_SCREENSHOT_ACTION names a menu action to trigger
+// first (e.g. "Inventário físico (janela &livre)").
+void scheduleScreenshot(HostWindow& window)
+{
+    const QString file = qEnvironmentVariable("INV_SCREENSHOT");
+    if (file.isEmpty())
+        return;
+    const QString action = qEnvironmentVariable("INV_SCREENSHOT_ACTION");
+    QTimer::singleShot(300, &window, [&window, action] {
+        for (QAction* a : window.findChildren<QAction*>())
+            if (!action.isEmpty() && a->text() == action)
+                a->trigger();
+    });
+    QTimer::singleShot(1500, &window, [file] {
+        QGuiApplication::primaryScreen()->grabWindow(0).save(file);
+        QApplication::quit();
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -74,6 +97,7 @@ int main(int argc, char** argv)
         if (!window.start())
             return 1;
         window.show();
+        scheduleScreenshot(window);
         rc = QApplication::exec();
     } // LibExit and unload before the connection closes
     return rc;

@@ -182,7 +182,7 @@ bool ExisteIntegracaoProtheus()
 {
     auto q = temporaryQuery({QStringLiteral(" SELECT 1 "), QStringLiteral("   FROM ORVEX_MAT.INTEGRACAO_API I "),
                              QStringLiteral("  WHERE UPPER(I.NOME) LIKE '%PROTHEUS%'  "),
-                             QStringLiteral("    AND I.URL IS NOT NULL ")});
+                             QStringLiteral("    AND NULLIF(I.URL, '') IS NOT NULL ")});
     q->open();
     return !q->isEmpty();
 }
@@ -194,7 +194,7 @@ bool ExisteRecursoApi(const QString& nomeApi, const QString& nomeRecurso)
                              QStringLiteral("   JOIN ORVEX_MAT.INTEGRACAO_RECURSO IR ON IR.ID_INTEGRACAO_API = IA.ID_INTEGRACAO_API "),
                              QStringLiteral("  WHERE UPPER(IR.NOME_RECURSO) = UPPER(:NomeRecurso) "),
                              QStringLiteral("    AND UPPER(IA.NOME) LIKE '%' || UPPER(:nomeApi) || '%' "),
-                             QStringLiteral("    AND IA.URL IS NOT NULL ")});
+                             QStringLiteral("    AND NULLIF(IA.URL, '') IS NOT NULL ")});
     q->paramByName(QStringLiteral("nomeApi")).setAsString(nomeApi);
     q->paramByName(QStringLiteral("NomeRecurso")).setAsString(nomeRecurso);
     q->open();
@@ -210,7 +210,7 @@ bool ExecutaRecursoProtheus(TRecursoIntegracaoProtheus recurso, const QString& c
                                  QStringLiteral("  WHERE IR.NOME_RECURSO = :NOME_RECURSO "),
                                  QStringLiteral("    AND IR.ID_INTEGRACAO_API = IA.ID_INTEGRACAO_API "),
                                  QStringLiteral("    AND UPPER(IA.NOME) LIKE '%PROTHEUS%' "),
-                                 QStringLiteral("    AND IA.URL IS NOT NULL ")});
+                                 QStringLiteral("    AND NULLIF(IA.URL, '') IS NOT NULL ")});
     busca->paramByName(QStringLiteral("NOME_RECURSO")).setAsString(nomeRecurso);
     busca->open();
     if (busca->isEmpty()) {

@@ -1,0 +1,456 @@
+#include "integration/TConexao.h"
+
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/Query.h"
+#include "http/TransportError.h"
+#include "integration/IntegracaoError.h"
+#include "session/ServerRoutines.h"
+#include "ui/Guard.h"
+
+#include <QDateTime>
+
+#include <charconv>
+#include <optional>
+
+namespace {
+
+const QString DataBase = QStringLiteral("Data_Base");
+const QString SequenciaLog = QStringLiteral("orvex_mat.sq_integracao_log");
+const QString UrlNaoInformada = QStringLiteral("URL API não informado.");
+const QString PermissaoNegada = QStringLiteral("403 : Permissão negada");
+const QString JsonForaDoPadrao = QStringLiteral(
+    "Atenção Json fora do padrão esperado pelo Talvoren ERP! Campos esperados: status e message, por favor verifique!");
+
+std::unique_ptr<db::Query> consultaSessao(const QStringList& sql)
+{
+    auto q = std::make_unique<db::Query>();
+    q->setDatabaseName(DataBase);
+    q->setSql(sql);
+    return q;
+}
+
+QString texto(const nlohmann::ordered_json& json)
+{
+    return QString::fromStdString(json.dump());
+}
+
+// The log column keeps seconds only; the fraction is dropped, not rounded.
+QDateTime agora()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QTime t = now.time();
+    return QDateTime(now.date(), QTime(t.hour(), t.minute(), t.second()));
+}
+
+// A JSON number written with the digits of the text.
+std::optional<nlohmann::ordered_json> numeroJson(const QString& text)
+{
+    const std::string s = text.trimmed().toStdString();
+    if (s.empty())
+        return std::nullopt;
+    std::int64_t inteiro = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), inteiro);
+    if (ec == std::errc() && end == s.data() + s.size())
+        return nlohmann::ordered_json(inteiro);
+    nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(s, nullptr, false);
+    if (parsed.is_number())
+        return parsed;
+    return std::nullopt;
+}
+
+bool statusDeSucesso(int status)
+{
+    return status >= 200 && status <= 299;
+}
+
+} // namespace
+
+TConexao::TConexao(QObject* owner)
+    : QObject(owner)
+{
+    setObjectName(QStringLiteral("Conexao"));
+    Conexao = new db::Database(QStringLiteral("Conexao"), this);
+    Conexao->setObjectName(QStringLiteral("Conexao"));
+    Conexao->afterConnect = [this](db::Database& sender) { ConexaoAfterConnect(sender); };
+
+    TDadosAPI = new db::Query(Conexao, this);
+    TDadosAPI->setObjectName(QStringLiteral("TDadosAPI"));
+    TDadosAPI->setSql({
+        QStringLiteral("SELECT ID_INTEGRACAO_API, NOME,"),
+        // One trailing "/" goes, so the service path follows a single "/";
+        // an empty address counts as none.
+        QStringLiteral("       NULLIF(CASE WHEN URL LIKE '%/' THEN SUBSTR(URL, 1, LENGTH(URL) - 1) ELSE URL END, '') AS URL,"),
+        QStringLiteral("       BTRIM(USUARIO, E' \\t\\r\\n') AS USUARIO,"),
+        QStringLiteral("       BTRIM(SENHA, E' \\t\\r\\n') AS SENHA"),
+        QStringLiteral("  FROM ORVEX_MAT.INTEGRACAO_API"),
+        QStringLiteral(" WHERE UPPER(NOME) = :nome_api"),
+    });
+
+    TIntegracaoRecurso = new db::Query(Conexao, this);
+    TIntegracaoRecurso->setObjectName(QStringLiteral("TIntegracaoRecurso"));
+    TIntegracaoRecurso->setSql({
+        QStringLiteral("SELECT ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, STORED_PROCEDURE, FREQUENCIA,"),
+        QStringLiteral("       ID_JOB, PONTEIRO_INTEGRACAO, ULTIMA_MENSAGEM, RESOLVE_AUTOMATICO"),
+        QStringLiteral("  FROM ORVEX_MAT.INTEGRACAO_RECURSO"),
+        QStringLiteral(" WHERE UPPER(NOME_RECURSO) = UPPER(:nome_recurso)"),
+        QStringLiteral("   AND STRPOS(UPPER(STORED_PROCEDURE), UPPER(:stored_procedure)) > 0"),
+        QStringLiteral(" ORDER BY ID_INTEGRACAO_RECURSO"),
+        QStringLiteral(" LIMIT 1"),
+    });
+    UPD_IntegracaoRecurso.modifySql = {
+        QStringLiteral("UPDATE ORVEX_MAT.INTEGRACAO_RECURSO"),
+        QStringLiteral("   SET PONTEIRO_INTEGRACAO = :PONTEIRO_INTEGRACAO,"),
+        QStringLiteral("       ULTIMA_MENSAGEM = :ULTIMA_MENSAGEM"),
+        QStringLiteral(" WHERE ID_INTEGRACAO_RECURSO = :OLD_ID_INTEGRACAO_RECURSO"),
+    };
+    TIntegracaoRecurso->setCachedUpdates(true);
+    TIntegracaoRecurso->setUpdateObject(&UPD_IntegracaoRecurso);
+    TIntegracaoRecurso->afterPost = [this] { TIntegracaoRecursoAfterPost(); };
+
+    TIntegracaoLog = new db::Query(Conexao, this);
+    TIntegracaoLog->setObjectName(QStringLiteral("TIntegracaoLog"));
+    TIntegracaoLog->setSql({
+        QStringLiteral("SELECT ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, IDENTIFICADOR, CHAVE, SITUACAO,"),
+        QStringLiteral("       JSON_ENVIO, JSON_RETORNO, MENSAGEM_RETORNO, RESOLVE_INTEGRACAO, ID_RESOLVE_INTEGRACAO"),
+        QStringLiteral("  FROM ORVEX_MAT.INTEGRACAO_LOG"),
+        QStringLiteral(" WHERE ID_INTEGRACAO_RECURSO = :id_integracao_recurso"),
+        QStringLiteral("   AND ID_INTEGRACAO_LOG < :id_integracao_log"),
+        QStringLiteral("   AND IDENTIFICADOR = :identificador"),
+        QStringLiteral("   AND CHAVE = :chave"),
+        QStringLiteral("   AND RESOLVE_INTEGRACAO = 1"),
+        QStringLiteral(" ORDER BY ID_INTEGRACAO_LOG"),
+    });
+    UPD_IntegracaoLog.insertSql = {
+        QStringLiteral("INSERT INTO ORVEX_MAT.INTEGRACAO_LOG"),
+        QStringLiteral("  (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, IDENTIFICADOR, CHAVE, SITUACAO,"),
+        QStringLiteral("   JSON_ENVIO, JSON_RETORNO, MENSAGEM_RETORNO, RESOLVE_INTEGRACAO, ID_RESOLVE_INTEGRACAO)"),
+        QStringLiteral("VALUES"),
+        QStringLiteral("  (:ID_INTEGRACAO_LOG, :ID_INTEGRACAO_RECURSO, :TIMESTAMP_LOG, :IDENTIFICADOR, :CHAVE, :SITUACAO,"),
+        QStringLiteral("   :JSON_ENVIO, :JSON_RETORNO, :MENSAGEM_RETORNO, :RESOLVE_INTEGRACAO, :ID_RESOLVE_INTEGRACAO)"),
+    };
+    UPD_IntegracaoLog.modifySql = {
+        QStringLiteral("UPDATE ORVEX_MAT.INTEGRACAO_LOG"),
+        QStringLiteral("   SET ID_RESOLVE_INTEGRACAO = :ID_RESOLVE_INTEGRACAO,"),
+        QStringLiteral("       RESOLVE_INTEGRACAO = :RESOLVE_INTEGRACAO"),
+        QStringLiteral(" WHERE ID_INTEGRACAO_LOG = :OLD_ID_INTEGRACAO_LOG"),
+    };
+    TIntegracaoLog->setCachedUpdates(true);
+    TIntegracaoLog->setUpdateObject(&UPD_IntegracaoLog);
+    TIntegracaoLog->afterPost = [this] { TIntegracaoLogAfterPost(); };
+
+    DataModuleCreate();
+}
+
+TConexao::~TConexao()
+{
+    // The queries refer to the update objects, which go before the Qt children.
+    Conexao->close();
+}
+
+void TConexao::DataModuleCreate()
+{
+    try {
+        const db::Database* sessao = db::Database::find(DataBase);
+        if (!sessao)
+            throw db::DbError(QStringLiteral("Banco de dados '%1' desconhecido").arg(DataBase));
+        QStringList params;
+        for (const QString& name : {QStringLiteral("SERVER NAME"), QStringLiteral("USER NAME"),
+                                    QStringLiteral("PASSWORD"), QStringLiteral("DEFAULT COMPANY")})
+            params << name + QLatin1Char('=') + sessao->param(name);
+        Conexao->setParams(params);
+        Conexao->open();
+    } catch (...) {
+        // The posting goes on; its first query on Conexao fails with the cause.
+        ui::handleException(std::current_exception());
+    }
+}
+
+void TConexao::ConexaoAfterConnect(db::Database& sender)
+{
+    // Same role as the session connection; logins hold it by membership.
+    sender.execute(QStringLiteral("SET ROLE ORVEX_USER"));
+}
+
+void TConexao::garanteConexao()
+{
+    if (!Conexao->isConnected())
+        Conexao->open();
+}
+
+void TConexao::TIntegracaoRecursoAfterPost()
+{
+    TIntegracaoRecurso->applyUpdates();
+    TIntegracaoRecurso->commitUpdates();
+}
+
+void TConexao::TIntegracaoLogAfterPost()
+{
+    TIntegracaoLog->applyUpdates();
+    TIntegracaoLog->commitUpdates();
+}
+
+bool TConexao::RecursoHabilitado(const QString& ANomeApi, const QString& ANomeRecurso)
+{
+    return ExisteRecursoApi(ANomeApi, ANomeRecurso);
+}
+
+QString TConexao::RetornaNomeServico(const QString& ANomeApi, const QString& ANomeRecurso)
+{
+    auto q = consultaSessao({
+        QStringLiteral("SELECT IR.STORED_PROCEDURE"),
+        QStringLiteral("  FROM ORVEX_MAT.INTEGRACAO_API IA"),
+        QStringLiteral("  JOIN ORVEX_MAT.INTEGRACAO_RECURSO IR ON IR.ID_INTEGRACAO_API = IA.ID_INTEGRACAO_API"),
+        QStringLiteral(" WHERE UPPER(IR.NOME_RECURSO) = UPPER(:nome_recurso)"),
+        QStringLiteral("   AND STRPOS(UPPER(IA.NOME), UPPER(:nome_api)) > 0"),
+        QStringLiteral("   AND IA.URL IS NOT NULL"),
+        QStringLiteral(" ORDER BY IR.ID_INTEGRACAO_RECURSO"),
+        QStringLiteral(" LIMIT 1"),
+    });
+    q->paramByName(QStringLiteral("nome_recurso")).setAsString(ANomeRecurso);
+    q->paramByName(QStringLiteral("nome_api")).setAsString(ANomeApi);
+    q->open();
+    if (q->isEmpty())
+        return ANomeRecurso;
+    return q->fieldByName(QStringLiteral("STORED_PROCEDURE")).asString();
+}
+
+QString TConexao::RetornaNomeRecurso(const QString& ANomeApi, const QString& AServico)
+{
+    auto q = consultaSessao({
+        QStringLiteral("SELECT IR.NOME_RECURSO"),
+        QStringLiteral("  FROM ORVEX_MAT.INTEGRACAO_API IA"),
+        QStringLiteral("  JOIN ORVEX_MAT.INTEGRACAO_RECURSO IR ON IR.ID_INTEGRACAO_API = IA.ID_INTEGRACAO_API"),
+        QStringLiteral(" WHERE UPPER(IR.STORED_PROCEDURE) = UPPER(:servico)"),
+        QStringLiteral("   AND STRPOS(UPPER(IA.NOME), UPPER(:nome_api)) > 0"),
+        QStringLiteral("   AND IA.URL IS NOT NULL"),
+        QStringLiteral(" ORDER BY IR.ID_INTEGRACAO_RECURSO"),
+        QStringLiteral(" LIMIT 1"),
+    });
+    q->paramByName(QStringLiteral("servico")).setAsString(AServico);
+    q->paramByName(QStringLiteral("nome_api")).setAsString(ANomeApi);
+    q->open();
+    if (q->isEmpty())
+        return AServico;
+    return q->fieldByName(QStringLiteral("NOME_RECURSO")).asString();
+}
+
+QString TConexao::RetornaOperacao(const QString& AOperacao)
+{
+    const QChar letra = AOperacao.isEmpty() ? QChar() : AOperacao.at(0);
+    if (letra == u'D')
+        return QStringLiteral("delete");
+    if (letra == u'I')
+        return QStringLiteral("insert");
+    return QStringLiteral("update");
+}
+
+nlohmann::ordered_json TConexao::RetornaHeadJson(const QString& ADocumento, const QString& AOperacao,
+                                                 const QString& Aid_integracao)
+{
+    const std::optional<nlohmann::ordered_json> id = numeroJson(Aid_integracao);
+    if (!id)
+        throw EIntegracaoException(QStringLiteral("Identificador de integração inválido: \"%1\"").arg(Aid_integracao));
+    nlohmann::ordered_json head = nlohmann::ordered_json::object();
+    head["documento"] = ADocumento.toStdString();
+    head["operacao"] = AOperacao.toStdString();
+    head["id_integracao"] = *id;
+    return head;
+}
+
+TTipoOperacao TConexao::RetornaTipoOperacao(const QString& AOperacao) const
+{
+    return TipoOperacaoDaLetra(AOperacao);
+}
+
+nlohmann::ordered_json TConexao::RetornaErroJson(const QString& AMensagem) const
+{
+    nlohmann::ordered_json erro = nlohmann::ordered_json::object();
+    erro["errorCode"] = "404";
+    erro["status"] = "Erro";
+    erro["message"] = AMensagem.toStdString();
+    return erro;
+}
+
+double TConexao::ProximoSequencial(const QString& ASequence)
+{
+    // Fails with "Sequence <name> não existe!" whatever went wrong.
+    return ProximoValorSequence(ASequence.trimmed());
+}
+
+QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao, const QString& AServico,
+                              const QString& Aid_integracao, const nlohmann::ordered_json& AJson, int& AStatusCode,
+                              const QString& AMetodoLog, const QString& AJsonRetorno)
+{
+    const std::string corpo = AJson.dump();
+    const QString jsonEnvio = QString::fromStdString(corpo);
+    const TTipoOperacao tipoLog = RetornaTipoOperacao(AMetodoLog);
+
+    bool falhou = false;
+    QString mensagemFalha;
+    int codigoFalha = StatusFalhaGeral;
+    std::optional<QString> respostaInvalida;
+    auto registraFalha = [&](const std::exception& error) {
+        falhou = true;
+        mensagemFalha = MensagemExcecao(error);
+        const auto* transporte = dynamic_cast<const http::TransportError*>(&error);
+        codigoFalha = transporte && transporte->kind() == http::TransportError::Kind::ConnectionRefused
+            ? StatusConexaoRecusada
+            : StatusFalhaGeral;
+    };
+
+    // API row and request.
+    bool semUrl = false;
+    std::optional<http::Response> reply;
+    try {
+        garanteConexao();
+        TDadosAPI->close();
+        TDadosAPI->paramByName(QStringLiteral("nome_api")).setAsString(ANomeApi.toUpper());
+        TDadosAPI->open();
+        if (TDadosAPI->isEmpty() || TDadosAPI->fieldByName(QStringLiteral("URL")).isNull()) {
+            semUrl = true;
+        } else if (const std::optional<http::Method> metodo = MetodoHttp(RetornaTipoOperacao(AOperacao))) {
+            http::Request request;
+            request.method = *metodo;
+            request.url = (TDadosAPI->fieldByName(QStringLiteral("URL")).asString() + QLatin1Char('/') + AServico)
+                              .toStdString();
+            request.headers = {
+                {"Content-Type", "application/json"},
+                {"Content-Encoding", "UTF-8"},
+                {"Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"},
+                {"User-Agent", "Mozilla/3.0 (compatible; Indy Library)"},
+            };
+            request.body = corpo;
+            request.basicAuth = http::BasicAuth{TDadosAPI->fieldByName(QStringLiteral("USUARIO")).asString().toStdString(),
+                                                TDadosAPI->fieldByName(QStringLiteral("SENHA")).asString().toStdString()};
+            reply = idHTTP.send(request);
+        }
+    } catch (const std::exception& error) {
+        registraFalha(error);
+    }
+    if (semUrl)
+        return texto(RetornaErroJson(UrlNaoInformada));
+
+    // An HTTP error status is an answer, not a failure: the body is the
+    // result and the only evidence, so the log row keeps it.
+    if (!falhou && reply && !statusDeSucesso(reply->status)) {
+        AStatusCode = reply->status;
+        const QString corpoResposta = QString::fromUtf8(reply->body);
+        const QString retorno = reply->status == 403 && corpoResposta.trimmed().isEmpty()
+            ? texto(RetornaErroJson(PermissaoNegada))
+            : corpoResposta;
+        GravaLog(AServico, tipoLog, AStatusCode, Aid_integracao, jsonEnvio, retorno, QString(), ANomeApi, QString());
+        return retorno;
+    }
+
+    QString resposta;
+    if (!falhou) {
+        try {
+            if (reply) {
+                AStatusCode = reply->status;
+                resposta = QString::fromUtf8(reply->body);
+            }
+            const qsizetype at = resposta.indexOf(QLatin1String("\"mensagem\""));
+            if (at >= 0)
+                resposta.replace(at, 10, QStringLiteral("\"message\""));
+            if (!resposta.contains(QLatin1String("status")) || !resposta.contains(QLatin1String("message"))) {
+                respostaInvalida = resposta;
+                throw EIntegracaoException(JsonForaDoPadrao);
+            }
+        } catch (const std::exception& error) {
+            registraFalha(error);
+        }
+    }
+
+    if (!falhou) {
+        GravaLog(AServico, tipoLog, AStatusCode, Aid_integracao, jsonEnvio, resposta, QString(), ANomeApi, QString());
+        if (AJsonRetorno != QLatin1String("N"))
+            return resposta;
+        try {
+            const nlohmann::ordered_json json = nlohmann::ordered_json::parse(resposta.toStdString(), nullptr, false);
+            if (!json.is_object()) {
+                // Has the two words but is no JSON object: as unexpected as a
+                // reply without them, and kept the same way.
+                respostaInvalida = resposta;
+                throw EIntegracaoException(JsonForaDoPadrao);
+            }
+            const auto status = json.find("status");
+            if (status == json.end())
+                return resposta;
+            if (status->is_string() && status->get<std::string>() == "OK")
+                return QStringLiteral("OK");
+            const auto message = json.find("message");
+            if (message == json.end())
+                throw EIntegracaoException(resposta);
+            throw EIntegracaoException(QString::fromStdString(
+                message->is_string() ? message->get<std::string>() : message->dump()));
+        } catch (const std::exception& error) {
+            registraFalha(error);
+        }
+    }
+
+    const QString retorno = respostaInvalida ? *respostaInvalida : texto(RetornaErroJson(mensagemFalha));
+    GravaLog(AServico, tipoLog, codigoFalha, Aid_integracao, jsonEnvio, retorno, QString(), ANomeApi,
+             respostaInvalida ? mensagemFalha : QString());
+    throw EIntegracaoException(mensagemFalha);
+}
+
+void TConexao::GravaLog(const QString& AServico, TTipoOperacao ATipo, int AStatus, const QString& AChave,
+                        const QString& AJsonEnvio, const QString& AJsonRetorno, const QString& AIdentificador,
+                        const QString& ANomeApi, const QString& AMensagem)
+{
+    QString palavra = PalavraLog(ATipo);
+    if (!AIdentificador.isEmpty())
+        palavra = AIdentificador + QLatin1Char(' ') + palavra;
+    const ClassificacaoIntegracao classe = ClassificaStatus(AStatus);
+    const QString mensagemRetorno = AMensagem.isEmpty() ? AJsonRetorno : AMensagem;
+
+    garanteConexao();
+    TIntegracaoRecurso->close();
+    TIntegracaoRecurso->paramByName(QStringLiteral("nome_recurso")).setAsString(RetornaNomeRecurso(ANomeApi, AServico));
+    TIntegracaoRecurso->paramByName(QStringLiteral("stored_procedure")).setAsString(AServico.toUpper());
+    TIntegracaoRecurso->open();
+    if (TIntegracaoRecurso->isEmpty())
+        return;
+
+    const double novaChave = ProximoSequencial(SequenciaLog);
+    const QVariant idRecurso = TIntegracaoRecurso->fieldByName(QStringLiteral("ID_INTEGRACAO_RECURSO")).value();
+
+    // Earlier pending failures of the same document are resolved by this call.
+    TIntegracaoLog->close();
+    TIntegracaoLog->paramByName(QStringLiteral("id_integracao_recurso")).setValue(idRecurso);
+    TIntegracaoLog->paramByName(QStringLiteral("id_integracao_log")).setAsFloat(novaChave);
+    TIntegracaoLog->paramByName(QStringLiteral("identificador")).setAsString(palavra);
+    TIntegracaoLog->paramByName(QStringLiteral("chave")).setAsString(AChave);
+    TIntegracaoLog->open();
+    const bool substituiu = !TIntegracaoLog->isEmpty();
+    TIntegracaoLog->first();
+    while (!TIntegracaoLog->eof()) {
+        TIntegracaoLog->edit();
+        TIntegracaoLog->fieldByName(QStringLiteral("ID_RESOLVE_INTEGRACAO")).setAsFloat(novaChave);
+        TIntegracaoLog->fieldByName(QStringLiteral("RESOLVE_INTEGRACAO")).setAsInteger(0);
+        TIntegracaoLog->post();
+        TIntegracaoLog->next();
+    }
+
+    const QDateTime momento = agora();
+    TIntegracaoLog->append();
+    TIntegracaoLog->fieldByName(QStringLiteral("ID_INTEGRACAO_LOG")).setAsFloat(novaChave);
+    TIntegracaoLog->fieldByName(QStringLiteral("ID_INTEGRACAO_RECURSO")).setValue(idRecurso);
+    TIntegracaoLog->fieldByName(QStringLiteral("TIMESTAMP_LOG")).setAsDateTime(momento);
+    TIntegracaoLog->fieldByName(QStringLiteral("IDENTIFICADOR")).setValue(palavra);
+    TIntegracaoLog->fieldByName(QStringLiteral("CHAVE")).setValue(AChave);
+    TIntegracaoLog->fieldByName(QStringLiteral("SITUACAO")).setValue(classe.situacao);
+    TIntegracaoLog->fieldByName(QStringLiteral("JSON_ENVIO")).setValue(AJsonEnvio);
+    TIntegracaoLog->fieldByName(QStringLiteral("JSON_RETORNO")).setValue(AJsonRetorno);
+    TIntegracaoLog->fieldByName(QStringLiteral("MENSAGEM_RETORNO")).setValue(mensagemRetorno);
+    TIntegracaoLog->fieldByName(QStringLiteral("RESOLVE_INTEGRACAO")).setAsInteger(classe.resolveIntegracao);
+    TIntegracaoLog->post();
+
+    if (!substituiu) {
+        TIntegracaoRecurso->edit();
+        TIntegracaoRecurso->fieldByName(QStringLiteral("PONTEIRO_INTEGRACAO")).setAsDateTime(momento);
+        TIntegracaoRecurso->fieldByName(QStringLiteral("ULTIMA_MENSAGEM")).setValue(classe.ultimaMensagem);
+        TIntegracaoRecurso->post();
+    }
+}

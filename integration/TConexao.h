@@ -1,0 +1,97 @@
+#pragma once
+
+#include "db/UpdateSql.h"
+#include "http/Client.h"
+#include "integration/OperacaoIntegracao.h"
+
+#include <QObject>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+namespace db {
+class Database;
+class Query;
+}
+
+// The data module through which the module talks to the external ERP's
+// integration API. Lives for one posting.
+//
+// Owns a database connection of its own, Conexao, opened at creation from the
+// server, user and password of the session connection "Data_Base": every log
+// row and resource row it writes is committed at once, so the call log
+// survives a rollback of the session's transaction. A failed connect is
+// reported to the application's exception handler and the data module is
+// created anyway; the first integration query then connects again and fails
+// with the connection error.
+//
+// Owns the HTTP client (cookies kept for the data module's life; time-outs
+// and CA bundle from the environment, see http::Client) and the three queries
+// over the integration tables. Lookups of enabled resources and service paths
+// and the log key run on the session connection.
+//
+// The API password (senha) is sent only as HTTP Basic credentials: it is never
+// logged, shown or put into an exception text.
+class TConexao : public QObject {
+    Q_OBJECT
+public:
+    explicit TConexao(QObject* owner = nullptr);
+    ~TConexao() override;
+
+    db::Database* Conexao = nullptr;            // owned (Qt child)
+    http::Client idHTTP;
+    db::Query* TDadosAPI = nullptr;             // owned (Qt child)
+    db::Query* TIntegracaoRecurso = nullptr;    // owned (Qt child)
+    db::Query* TIntegracaoLog = nullptr;        // owned (Qt child)
+    db::UpdateSql UPD_IntegracaoRecurso;
+    db::UpdateSql UPD_IntegracaoLog;
+
+    void DataModuleCreate();
+    void ConexaoAfterConnect(db::Database& sender);
+    void TIntegracaoRecursoAfterPost();
+    void TIntegracaoLogAfterPost();
+
+    // Whether an API whose name contains ANomeApi (any case) and whose url is
+    // set has the resource ANomeRecurso (any case).
+    bool RecursoHabilitado(const QString& ANomeApi, const QString& ANomeRecurso);
+    // The service path (stored_procedure) of that resource; ANomeRecurso
+    // itself when there is none.
+    QString RetornaNomeServico(const QString& ANomeApi, const QString& ANomeRecurso);
+    // "delete" for D, "insert" for I, "update" for any other first letter.
+    QString RetornaOperacao(const QString& AOperacao);
+    // {"documento": ADocumento, "operacao": AOperacao, "id_integracao": <number>}.
+    // Aid_integracao must be the text of a number; anything else fails with
+    // EIntegracaoException, since it would make the document invalid JSON.
+    nlohmann::ordered_json RetornaHeadJson(const QString& ADocumento, const QString& AOperacao,
+                                           const QString& Aid_integracao);
+
+    // Sends AJson to the service AServico of the API ANomeApi with the method of
+    // AOperacao's kind, logs the call under the word of AMetodoLog's kind and
+    // the key Aid_integracao, and returns:
+    //  - the error envelope text of "URL API não informado." when the API is
+    //    missing or has no url (nothing sent, nothing logged, AStatusCode kept);
+    //  - for an HTTP error status: the reply body, or the envelope of
+    //    "403 : Permissão negada" for a 403 without body (no exception);
+    //  - AJsonRetorno "N": "OK" when the reply's status is "OK", the reply text
+    //    when it has no status; any other status fails with its message;
+    //  - otherwise the reply text.
+    // A transport failure (refused, time-out, TLS), a reply without the words
+    // status and message, or a failure in interpreting the reply is logged and
+    // thrown as EIntegracaoException with the failure's message. A failure to
+    // write the log (sequence, database) propagates as it is.
+    QString RequestJson(const QString& ANomeApi, const QString& AOperacao, const QString& AServico,
+                        const QString& Aid_integracao, const nlohmann::ordered_json& AJson, int& AStatusCode,
+                        const QString& AMetodoLog, const QString& AJsonRetorno);
+
+private:
+    TTipoOperacao RetornaTipoOperacao(const QString& AOperacao) const;
+    nlohmann::ordered_json RetornaErroJson(const QString& AMensagem) const;
+    QString RetornaNomeRecurso(const QString& ANomeApi, const QString& AServico);
+    double ProximoSequencial(const QString& ASequence);
+    void GravaLog(const QString& AServico, TTipoOperacao ATipo, int AStatus, const QString& AChave,
+                  const QString& AJsonEnvio, const QString& AJsonRetorno, const QString& AIdentificador,
+                  const QString& ANomeApi, const QString& AMensagem);
+
+    // Connects Conexao again when it is closed (a failed connect at creation).
+    void garanteConexao();
+};
