@@ -615,6 +615,7 @@ void Query::post()
     requireActive();
     if (m_state != State::Edit && m_state != State::Insert)
         return;
+    emit updateRecord();
     if (beforePost)
         beforePost();
     const bool inserting = m_state == State::Insert;
@@ -698,6 +699,7 @@ void Query::checkBrowseMode()
 {
     if (m_state != State::Edit && m_state != State::Insert)
         return;
+    emit updateRecord();
     if (m_modified)
         post();
     else

@@ -151,6 +151,9 @@ public:
     std::function<void()> beforeScroll, afterScroll, onCalcFields;
 
 signals:
+    // Before a post (and before checkBrowseMode decides): controls holding
+    // typed text write it to their fields now. A receiver may throw.
+    void updateRecord();
     void activeChanged(bool active);
     void stateChanged();
     void currentChanged();             // another record became current

@@ -32,7 +32,8 @@ public:
         if (!source)
             return;
         auto all = [this] { m_control->sourceNotified(); };
-        m_connections << connect(source, &DataSource::sourceChanged, this, all)
+        m_connections << connect(source, &DataSource::updateRecord, this, [this] { m_control->commit(); })
+                      << connect(source, &DataSource::sourceChanged, this, all)
                       << connect(source, &DataSource::activeChanged, this, all)
                       << connect(source, &DataSource::rowsReset, this, all)
                       << connect(source, &DataSource::currentChanged, this, all)
@@ -102,7 +103,9 @@ void DataControl::commit()
     }
     db::Field* f = field();
     if (!f) {
-        m_modified = false;
+        if (m_source->isActive())
+            m_source->query()->fieldByName(m_fieldName); // fails with the unknown name
+        m_modified = false; // closed meanwhile: nothing to write to
         return;
     }
     m_source->edit();

@@ -27,10 +27,11 @@ class FieldLink;
 // The control shows the field of the current record and follows the data
 // source: another record, a reopen, a cancel or a change of its own field
 // reloads it (dropping a change the user had not committed). Typing into a
-// control whose query is browsing puts the query into edit state (when the
-// source's autoEdit allows it); a control that cannot write its field (read
-// only, no record, calculated field, query not editable) beeps and refuses
-// the key.
+// control whose query is browsing puts the query into edit state (an empty
+// query into insert state) when the source's autoEdit allows it; a control
+// that cannot write its field (read-only control or field, calculated field,
+// autoEdit off, an edit the query refuses or fails) beeps and refuses the
+// key. A failing edit goes to the guard; a silent abort stays silent.
 //
 // Text-entry controls keep the user's change pending and commit it when the
 // focus leaves them, then run onExit. Choice controls (combo boxes, check

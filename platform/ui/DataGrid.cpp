@@ -368,6 +368,8 @@ void DataGrid::expandAll()
     for (int g = 0; g < m_model->groupCount(); ++g)
         m_expandedGroups.insert(m_model->group(g).key);
     m_view->setExpandedBulk(groupIndexes(), true);
+    // The query's record is shown now: it takes the focus from its group row.
+    syncFromQuery();
 }
 
 void DataGrid::collapseAll()

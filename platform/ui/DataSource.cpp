@@ -41,7 +41,8 @@ void DataSource::connectQuery()
     db::Query* q = m_query;
     if (!q || !m_enabled)
         return;
-    m_connections << connect(q, &db::Query::activeChanged, this, &DataSource::activeChanged)
+    m_connections << connect(q, &db::Query::updateRecord, this, &DataSource::updateRecord)
+                  << connect(q, &db::Query::activeChanged, this, &DataSource::activeChanged)
                   << connect(q, &db::Query::stateChanged, this, &DataSource::stateChanged)
                   << connect(q, &db::Query::currentChanged, this, &DataSource::currentChanged)
                   << connect(q, &db::Query::fieldChanged, this, &DataSource::fieldChanged)

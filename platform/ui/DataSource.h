@@ -50,6 +50,7 @@ public:
 
 signals:
     void sourceChanged();              // query replaced, or enabled/disabled
+    void updateRecord();               // the query is about to post: write pending text
     void activeChanged(bool active);
     void stateChanged();
     void currentChanged();

@@ -136,6 +136,7 @@ class GridLevel {
 public:
     enum Change { Layout = 1, Texts = 2, Fields = 4, Summaries = 8 };
 
+    // A null title is the field's name; an empty one shows no title.
     GridColumn& addColumn(const QString& fieldName, const QString& title = {}, int width = 0);
     GridBand& addBand(const QString& title, int width = 0);
     int columnCount() const { return static_cast<int>(m_columns.size()); }

@@ -86,7 +86,9 @@ void drawHeaderCell(QPainter* p, const QWidget* widget, const QRect& r, const QS
     opt.rect = r;
     opt.section = 0;
     opt.position = QStyleOptionHeader::Middle;
-    opt.text = text;
+    // Titles wider than their cell are cut with an ellipsis, not clipped at both ends.
+    const int room = std::max(0, r.width() - 8);
+    opt.text = widget->fontMetrics().elidedText(text, Qt::ElideRight, room);
     opt.textAlignment = align;
     widget->style()->drawControl(QStyle::CE_Header, &opt, p, widget);
 }
@@ -139,6 +141,17 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
     QRect r = rect;
     r.setTop(rect.top() + bandHeight());
     QHeaderView::paintSection(painter, r, logicalIndex);
+}
+
+void GridHeader::initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const
+{
+    QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+    // A title wider than its column ends in an ellipsis.
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, option, this);
+    int room = sectionSize(logicalIndex) - 2 * margin;
+    if (option->sortIndicator != QStyleOptionHeader::None)
+        room -= style()->pixelMetric(QStyle::PM_HeaderMarkSize, option, this) + margin;
+    option->text = fontMetrics().elidedText(option->text, Qt::ElideRight, std::max(0, room));
 }
 
 void GridHeader::paintEvent(QPaintEvent* event)
@@ -390,6 +403,7 @@ GridView::GridView(DataGrid* grid, GridModel* model, QWidget* parent)
     m_header->setSortIndicator(-1, Qt::AscendingOrder);
     m_header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_header->setMinimumSectionSize(8);
+    m_header->setTextElideMode(Qt::ElideRight);
     setHeader(m_header);
     m_delegate = new GridDelegate(grid, model, this);
     setItemDelegate(m_delegate);
@@ -572,10 +586,10 @@ void GridView::drawSpanningRow(QPainter* painter, const QStyleOptionViewItem& op
             QRect cell(m_header->sectionViewportPosition(c), y, m_header->sectionSize(c), h);
             if (c == tree)
                 cell.setLeft(cell.left() + indent);
-            cell.adjust(1, 1, -2, -2);
+            cell.adjust(1, 1, -1, -2);
             qDrawShadePanel(painter, cell, pal, true, 1);
             painter->setPen(pal.color(QPalette::Text));
-            const QRect textRect = cell.adjusted(3, 0, -3, 0);
+            const QRect textRect = cell.adjusted(2, 0, -2, 0);
             painter->drawText(textRect, int(m_model->masterAlignment(c) | Qt::AlignVCenter),
                               painter->fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
         }
@@ -739,10 +753,10 @@ void GridFooter::paintEvent(QPaintEvent*)
         QRect cell(origin.x() + header->sectionViewportPosition(c), 3, header->sectionSize(c), height() - 5);
         if (c == tree)
             cell.setLeft(cell.left() + m_view->treeIndent());
-        cell.adjust(1, 0, -2, 0);
+        cell.adjust(1, 0, -1, 0);
         qDrawShadePanel(&p, cell, pal, true, 1);
         p.setPen(pal.color(QPalette::WindowText));
-        const QRect textRect = cell.adjusted(3, 0, -3, 0);
+        const QRect textRect = cell.adjusted(2, 0, -2, 0);
         p.drawText(textRect, int(m_model->masterAlignment(c) | Qt::AlignVCenter),
                    p.fontMetrics().elidedText(m_model->summaryText(c, -1), Qt::ElideRight, textRect.width()));
     }

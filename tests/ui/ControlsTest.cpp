@@ -109,6 +109,21 @@ TEST_F(DataControlsTest, TypingEditsTheQueryAndLeavingCommitsBeforeTheExitHandle
     EXPECT_TRUE(errors.isEmpty());
 }
 
+TEST_F(DataControlsTest, PostingWritesTextStillBeingTypedAndAnInvalidOneStopsThePost)
+{
+    auto* nome = bound<ui::DbEdit>("nome");
+    auto* dia = bound<ui::DbDateEdit>("dia");
+    showForm();
+    typeInto(nome, "Fraldinha");
+    main->post(); // saved from a shortcut while the edit still has the focus
+    EXPECT_EQ(field("nome").asString(), "Fraldinha");
+    EXPECT_EQ(main->state(), Query::State::Browse);
+
+    typeInto(dia, "31/02/2026");
+    EXPECT_ANY_THROW(main->post());
+    EXPECT_EQ(main->state(), Query::State::Edit) << "nothing typed is silently dropped";
+}
+
 TEST_F(DataControlsTest, TheExitHandlerCanBeTakenAwayForClearFocusAndGivenBack)
 {
     // The save idiom: remember the handler, remove it, clear the focus (the
@@ -302,6 +317,9 @@ TEST_F(DataControlsTest, DateEditReadsAndWritesShortDatesAndNull)
     EXPECT_EQ(errors, QStringList({"'32/13/2026' não é uma data válida"}));
     EXPECT_TRUE(field("dia").isNull());
 
+    EXPECT_ANY_THROW(main->next()) << "the invalid text is still pending: moving on must not drop it";
+    dia->reset();
+    EXPECT_FALSE(dia->hasPendingChange());
     main->next();
     EXPECT_EQ(dia->text(), "");
 }

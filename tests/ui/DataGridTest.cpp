@@ -7,6 +7,8 @@
 #include "core/Convert.h"
 #include "core/FormatFloat.h"
 
+#include "ui/DataSource.h"
+
 #include <QDialog>
 #include <QImage>
 #include <QSignalSpy>
@@ -750,6 +752,25 @@ TEST_F(DataGridTest, AppendedAndCancelledRowsComeAndGoWithTheFocus)
     q.deleteRecord();
     EXPECT_EQ(model()->rowCount(), 1);
     EXPECT_EQ(grid->displayText(0, Codigo), "p2");
+}
+
+TEST_F(DataGridTest, ADisabledDataSourceShowsNothingUntilEnabledAgain)
+{
+    item(1, "A", "p1");
+    item(2, "B", "p2");
+    db::Query& q = items();
+    ui::DataSource source(&q);
+    columns();
+    grid->setGroupColumn(Camara);
+    grid->setDataSource(&source);
+    q.open();
+    grid->expandAll();
+    EXPECT_EQ(grid->displayedRows(), (QList<int>{0, 1}));
+    source.setEnabled(false);
+    EXPECT_EQ(model()->rowCount(), 0);
+    EXPECT_EQ(grid->displayedRows(), QList<int>());
+    source.setEnabled(true);
+    EXPECT_EQ(grid->displayedRows(), (QList<int>{0, 1}));   // and the groups open as before
 }
 
 // ---------------------------------------------------------------- size
