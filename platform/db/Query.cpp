@@ -7,14 +7,11 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 namespace db {
 namespace {
-
-void clearResult(pg_result* r)
-{
-    PQclear(r);
-}
 
 bool sameValue(const QVariant& a, const QVariant& b, bool caseInsensitive, bool partial)
 {
@@ -46,7 +43,6 @@ bool sameValue(const QVariant& a, const QVariant& b, bool caseInsensitive, bool 
 
 Query::Query(QObject* parent)
     : QObject(parent)
-    , m_result(nullptr, &clearResult)
 {
 }
 
@@ -128,9 +124,39 @@ int Query::resultColumns() const
     return static_cast<int>(m_resultKinds.size());
 }
 
-void Query::rebuildFields()
+void Query::takeResult(pg_result* result)
 {
-    const int ncols = m_result ? PQnfields(m_result.get()) : 0;
+    Fetched f;
+    f.rows = PQntuples(result);
+    f.cols = PQnfields(result);
+    const size_t n = static_cast<size_t>(f.rows) * static_cast<size_t>(f.cols);
+    size_t total = 0;
+    for (int r = 0; r < f.rows; ++r)
+        for (int c = 0; c < f.cols; ++c)
+            total += static_cast<size_t>(PQgetlength(result, r, c)) + 1;
+    if (total > std::numeric_limits<quint32>::max())
+        throw DbError(QStringLiteral("Resultado grande demais para a consulta %1").arg(objectName()));
+    f.text.resize(total);
+    f.offsets.resize(n + 1);
+    f.nulls.resize(n);
+    size_t at = 0;
+    size_t i = 0;
+    for (int r = 0; r < f.rows; ++r) {
+        for (int c = 0; c < f.cols; ++c, ++i) {
+            const int len = PQgetlength(result, r, c);
+            f.offsets[i] = static_cast<quint32>(at);
+            f.nulls[i] = PQgetisnull(result, r, c) != 0;
+            std::memcpy(f.text.data() + at, PQgetvalue(result, r, c), static_cast<size_t>(len) + 1);
+            at += static_cast<size_t>(len) + 1;
+        }
+    }
+    f.offsets[n] = static_cast<quint32>(at);
+    m_fetched = std::move(f);
+}
+
+void Query::rebuildFields(pg_result* result)
+{
+    const int ncols = PQnfields(result);
     m_resultKinds.assign(static_cast<size_t>(ncols), FieldKind::Text);
     std::vector<std::unique_ptr<Field>> old = std::move(m_fields);
     m_fields.clear();
@@ -141,8 +167,8 @@ void Query::rebuildFields()
         return nullptr;
     };
     for (int c = 0; c < ncols; ++c) {
-        const QString name = QString::fromUtf8(PQfname(m_result.get(), c));
-        const FieldKind kind = kindForOid(PQftype(m_result.get(), c));
+        const QString name = QString::fromUtf8(PQfname(result, c));
+        const FieldKind kind = kindForOid(PQftype(result, c));
         m_resultKinds[static_cast<size_t>(c)] = kind;
         auto prev = take(name);
         auto f = std::make_unique<Field>(this, c, name, kind, false);
@@ -183,9 +209,10 @@ void Query::open()
         beforeOpen();
     Database* db = database();
     ResultPtr res = db->execute(sqlText(), m_params);
-    m_result.reset(res.release());
-    rebuildFields();
-    const int n = PQntuples(m_result.get());
+    rebuildFields(res.get());
+    takeResult(res.get());
+    res.reset();
+    const int n = m_fetched.rows;
     m_rows.clear();
     m_rows.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
@@ -217,7 +244,7 @@ void Query::close()
         beforeClose();
     m_state = State::Inactive;
     m_rows.clear();
-    m_result.reset();
+    m_fetched = Fetched();
     m_pending.clear();
     m_buffer.clear();
     m_cur = -1;
@@ -311,10 +338,10 @@ QVariant Query::valueAt(int row, int fieldIndex) const
         return (*r.vals)[static_cast<size_t>(fieldIndex)];
     if (fieldIndex >= resultColumns() || r.src < 0)
         return {};
-    if (PQgetisnull(m_result.get(), r.src, fieldIndex))
+    if (m_fetched.isNull(r.src, fieldIndex))
         return {};
-    return fromPgText(m_resultKinds[static_cast<size_t>(fieldIndex)], PQgetvalue(m_result.get(), r.src, fieldIndex),
-                      PQgetlength(m_result.get(), r.src, fieldIndex));
+    return fromPgText(m_resultKinds[static_cast<size_t>(fieldIndex)], m_fetched.value(r.src, fieldIndex),
+                      m_fetched.length(r.src, fieldIndex));
 }
 
 Query::Values Query::rowValues(int row) const
@@ -324,10 +351,9 @@ Query::Values Query::rowValues(int row) const
     if (r.vals)
         return *r.vals;
     for (int c = 0; c < fieldCount(); ++c) {
-        if (c < resultColumns() && r.src >= 0 && !PQgetisnull(m_result.get(), r.src, c))
-            v[static_cast<size_t>(c)] = fromPgText(m_resultKinds[static_cast<size_t>(c)],
-                                                   PQgetvalue(m_result.get(), r.src, c),
-                                                   PQgetlength(m_result.get(), r.src, c));
+        if (c < resultColumns() && r.src >= 0 && !m_fetched.isNull(r.src, c))
+            v[static_cast<size_t>(c)] = fromPgText(m_resultKinds[static_cast<size_t>(c)], m_fetched.value(r.src, c),
+                                                   m_fetched.length(r.src, c));
     }
     return v;
 }

@@ -191,7 +191,7 @@ private:
     void recordPending(UpdateKind kind, Bookmark id, const Values& oldVals, const Values& newVals);
     void executeUpdate(const QStringList& sql, const Values& newVals, const Values& oldVals);
     void doInsert(int at);
-    void rebuildFields();
+    void rebuildFields(pg_result* result);
     int resultColumns() const;
     int findRowById(Bookmark id) const;
     void notify(const std::function<void()>& emitter);
@@ -201,7 +201,25 @@ private:
     QStringList m_sql;
     Params m_params;
 
-    std::unique_ptr<pg_result, void (*)(pg_result*)> m_result;
+    // The fetched rows as the server sent them, packed: every value's text
+    // (NUL-terminated) back to back, one offset per value, a null bit per
+    // value. Converted on access.
+    struct Fetched {
+        int rows = 0;
+        int cols = 0;
+        std::vector<char> text;
+        std::vector<quint32> offsets; // rows * cols + 1
+        std::vector<bool> nulls;
+        bool isNull(int row, int col) const { return nulls[static_cast<size_t>(row) * cols + col]; }
+        const char* value(int row, int col) const { return text.data() + offsets[static_cast<size_t>(row) * cols + col]; }
+        int length(int row, int col) const
+        {
+            const size_t i = static_cast<size_t>(row) * cols + col;
+            return static_cast<int>(offsets[i + 1] - offsets[i]) - 1;
+        }
+    };
+    void takeResult(pg_result* result);
+    Fetched m_fetched;
     std::vector<FieldKind> m_resultKinds;
     std::vector<std::unique_ptr<Field>> m_fields;
     std::vector<std::unique_ptr<Field>> m_retired;  // keeps pointers held by controls valid
