@@ -51,7 +51,14 @@ run_demo() {
   local admin="host=$dir port=$port user=postgres dbname=postgres"
   if ! psql -X -At "$admin" -c "select 1 from pg_database where datname = 'inventario'" | grep -q 1; then
     psql -X -q "$admin" -c "create database inventario"
-    "$here/hostdb/load.sh" "host=$dir port=$port user=postgres dbname=inventario" --demo
+    INVENTARIO_WEBHOOK_URL=http://127.0.0.1:8089/api \
+      "$here/hostdb/load.sh" "host=$dir port=$port user=postgres dbname=inventario" --demo
+  fi
+  # The demo ERP: receives the inventory postings and prints them.
+  local receiver="$build/tools/webhook_receiver/webhook-receiver"
+  if [ -x "$receiver" ] && ! (exec 3<>/dev/tcp/127.0.0.1/8089) 2>/dev/null; then
+    "$receiver" --port 8089 >/tmp/inv-webhook.log 2>&1 &
+    echo "demo webhook receiver on 127.0.0.1:8089, requests in /tmp/inv-webhook.log"
   fi
   local conn="host=$dir port=$port dbname=inventario user=inventario password=inventario"
   echo "demo database: $conn"
