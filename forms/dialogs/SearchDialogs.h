@@ -1,34 +1,12 @@
 #pragma once
 
-#include <QDialog>
+#include "forms/dialogs/TF_PesquisaGlobal.h"
+#include "forms/dialogs/TF_PesquisaGlobal2.h"
+#include "forms/dialogs/TF_PesquisaGlobal5.h"
+#include "forms/dialogs/TF_PesquisaGlobal5Report.h"
 
 // The shared search dialogs, created once at library load and reused by every
-// field with a search button (F3).
-class TF_PesquisaGlobal : public QDialog {
-    Q_OBJECT
-public:
-    explicit TF_PesquisaGlobal(QWidget* parent = nullptr);
-};
-
-class TF_PesquisaGlobal2 : public QDialog {
-    Q_OBJECT
-public:
-    explicit TF_PesquisaGlobal2(QWidget* parent = nullptr);
-};
-
-class TF_PesquisaGlobal5 : public QDialog {
-    Q_OBJECT
-public:
-    explicit TF_PesquisaGlobal5(QWidget* parent = nullptr);
-};
-
-// Multi-select variant.
-class TF_PesquisaGlobal5Report : public QDialog {
-    Q_OBJECT
-public:
-    explicit TF_PesquisaGlobal5Report(QWidget* parent = nullptr);
-};
-
+// field with a search button (F3); freed by LibExit.
 extern TF_PesquisaGlobal* F_PesquisaGlobal;
 extern TF_PesquisaGlobal2* F_PesquisaGlobal2;
 extern TF_PesquisaGlobal5* F_PesquisaGlobal5;
