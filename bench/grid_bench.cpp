@@ -33,14 +33,12 @@ int main(int argc, char** argv)
     db::Database database(QStringLiteral("Data_Base"));
     database.setParams({QStringLiteral("SERVER NAME=") + QString::fromStdString(bench::conninfo())});
     database.open();
+    // Two equal queries: one alone (the reference), one under a shown grid.
+    db::Query alone(&database);
+    alone.setSql(QString::fromUtf8(Sql));
     db::Query q(&database);
     q.setSql(QString::fromUtf8(Sql));
-    q.open();   // warm the server and the connection
-
-    const double reference = bench::best(5, [&] {
-        q.close();
-        q.open();
-    });
+    alone.open();   // warm the server and the connection
 
     ui::DataGrid grid;
     grid.addColumn("ID", "Código", 70).setDisplayFormat("0");
@@ -59,25 +57,28 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
     grid.setQuery(&q);
 
-    const double open = bench::best(5, [&] {
-        q.close();
-        q.open();
-        grid.grab();
-    });
-    bench::report("grid_open", open, reference);
-
-    // Only the grouping is timed; ungrouping between runs is not.
-    double best = 1e100;
-    for (int i = 0; i < 5; ++i) {
+    // Runs alternate, so that load from elsewhere hits both sides alike; the
+    // best of each side counts.
+    double reference = 1e100, open = 1e100, group = 1e100;
+    for (int i = 0; i < 7; ++i) {
+        reference = std::min(reference, bench::seconds([&] {
+            alone.close();
+            alone.open();
+        }));
         grid.setGroupColumn(-1);
-        grid.grab();
-        best = std::min(best, bench::seconds([&] {
+        open = std::min(open, bench::seconds([&] {
+            q.close();
+            q.open();
+            grid.grab();   // laid out, summed and painted
+        }));
+        group = std::min(group, bench::seconds([&] {
             grid.setGroupColumn(2);
             grid.expandAll();
             grid.grab();
         }));
     }
-    bench::report("grid_group", best, reference);
+    bench::report("grid_open", open, reference);
+    bench::report("grid_group", group, reference);
 
     // Scrolling: a hundred pages, each painted.
     QScrollBar* bar = grid.view()->verticalScrollBar();

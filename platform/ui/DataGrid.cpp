@@ -181,6 +181,7 @@ void DataGrid::applyLayout()
 {
     if (!m_view)
         return;
+    QScopedValueRollback layingOut(m_layingOut, true);
     m_view->setRootIsDecorated(m_model->isGrouped() || m_model->hasDetail());
     for (int c = 0; c < columnCount(); ++c)
         m_view->setColumnHidden(c, !m_master->isColumnShown(c));
@@ -222,7 +223,10 @@ void DataGrid::applyLayout()
 void DataGrid::onUserResize(int section, int, int newSize)
 {
     m_footer->update();
-    if (m_view->m_applyingWidths || m_autoWidth || section < 0 || section >= columnCount())
+    // Only a user dragging a shown column's edge counts; hiding a column
+    // also "resizes" it to nothing.
+    if (m_layingOut || m_view->m_applyingWidths || m_autoWidth || section < 0 || section >= columnCount()
+        || newSize <= 0 || m_view->isColumnHidden(section))
         return;
     // The user's width becomes the column's; a band with a width takes the new sum.
     const int tree = m_view->firstShownColumn();
@@ -247,6 +251,11 @@ void DataGrid::setSortOrder(int col, SortOrder order)
     for (int c = 0; c < columnCount(); ++c)
         column(c).m_sortOrder = c == col ? order : SortOrder::None;
     applyLayout();
+}
+
+SortOrder DataGrid::sortOrder(int col) const
+{
+    return col >= 0 && col < columnCount() ? column(col).sortOrder() : SortOrder::None;
 }
 
 void DataGrid::onHeaderClicked(int section)
@@ -600,9 +609,14 @@ void DataGrid::syncFromQuery()
     const int row = q ? q->row() : -1;
     const int col = std::max(0, m_focusedColumn >= 0 ? m_focusedColumn : m_view->firstShownColumn());
     QModelIndex target = m_model->indexOfRow(row, col);
-    // A record inside a collapsed group is stood for by its group row.
-    if (target.isValid() && target.parent().isValid() && !m_view->isExpanded(target.parent()))
-        target = target.parent();
+    // A record inside a collapsed group is stood for by its group row; a
+    // record being inserted opens its group, to be typed into.
+    if (target.isValid() && target.parent().isValid() && !m_view->isExpanded(target.parent())) {
+        if (q->state() == db::Query::State::Insert)
+            m_view->expand(target.parent());
+        else
+            target = target.parent();
+    }
     if (target == m_view->currentIndex())
         return;
     if (target.isValid())

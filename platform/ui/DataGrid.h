@@ -7,6 +7,7 @@
 #include <QList>
 #include <QModelIndex>
 #include <QPointer>
+#include <QRect>
 #include <QSet>
 #include <QStringList>
 #include <QVariant>
@@ -40,8 +41,8 @@ struct RowColors {
 
 // The data grid: a tree view over a query, one row per record, no widget per
 // row. Owns its columns and bands (master level and optional detail level),
-// its model and its view; observes the query (and the detail query), which it
-// never owns.
+// its model and its view; observes the query (and the detail query) through a
+// data source, and owns neither. Starts read-only (editing off).
 //
 // What it shows: columns bound to fields (title, width, display format,
 // alignment, visible, read-only, hidden-but-present), check-box columns,
@@ -51,10 +52,12 @@ struct RowColors {
 // summaries, detail rows under a master row linked on key fields, row
 // colours from a callback.
 //
-// Focus: the focused record follows the query's current row and moves it;
-// the focused column is the view's current column. Left collapses and Right
-// expands the focused group or master row; on other rows they move the
-// focused column.
+// Focus: the focused record follows the query's current row and moves it
+// (a record inside a collapsed group is stood for by its group row, unless it
+// is being inserted: then its group opens); the focused column is the view's
+// current column. Left collapses and Right expands the focused group or
+// master row; on other rows they move the focused column. A double click on
+// a group row opens or closes it.
 //
 // Editing: with editing on, cells of columns that are not read-only (and
 // whose field is not read-only) can be edited; a typed text goes through the
@@ -71,7 +74,8 @@ struct RowColors {
 // focus leaves the grid for another control.
 //
 // Not supported: sorting rows in the view, grouping by several columns,
-// editing detail rows, moving columns by dragging.
+// editing detail rows, deleting rows from the keyboard, moving columns by
+// dragging.
 class DataGrid : public QFrame {
     Q_OBJECT
 public:
@@ -117,7 +121,9 @@ public:
     bool isMasterExpanded(int row) const;
 
     // ------------------------------------------------------------ grouping
-    void setGroupColumn(int column);                   // -1 = no grouping
+    // Groups start collapsed, except those whose value was open before (a
+    // reopen keeps them); -1 = no grouping.
+    void setGroupColumn(int column);
     int groupColumn() const { return m_groupColumn; }
     QVariantList groupValues() const;                  // in display order
     void setGroupExpanded(const QVariant& value, bool expanded);
@@ -172,7 +178,7 @@ public:
     void setRowStyler(RowStyler styler);
     const RowStyler& rowStyler() const { return m_rowStyler; }
     void setSortOrder(int column, SortOrder order);    // the header's indicator; others go to none
-    SortOrder sortOrder(int column) const { return column >= 0 && column < columnCount() ? this->column(column).sortOrder() : SortOrder::None; }
+    SortOrder sortOrder(int column) const;
 
     QTreeView* view() const;
     QAbstractItemModel* model() const;
@@ -232,6 +238,7 @@ private:
     int m_focusedColumn = -1;
     int m_focusedRecord = -1;
     bool m_syncing = false;
+    bool m_layingOut = false;              // section sizes change by our hand
     RowStyler m_rowStyler;
     mutable bool m_stylerFailed = false;
     QSet<QString> m_expandedGroups;        // keys of expanded groups, kept across reopen

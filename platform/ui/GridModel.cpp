@@ -11,7 +11,6 @@
 #include <QFont>
 
 #include <algorithm>
-#include <cmath>
 #include <numeric>
 
 namespace ui::Internal {
@@ -183,7 +182,8 @@ void GridModel::columnsChanged(int what)
         if (m_grouped)
             for (Group& g : m_groups)
                 g.text = QString();   // re-made on demand
-        emit headerDataChanged(Qt::Horizontal, 0, std::max(0, columnCount() - 1));
+        if (columnCount() > 0)
+            emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
     }
 }
 
@@ -615,9 +615,11 @@ bool GridModel::hasChildren(const QModelIndex& parent) const
 
 const db::Field* GridModel::masterField(int column) const
 {
-    if (!m_active || column < 0 || column >= static_cast<int>(m_fields.size()) || m_fields[static_cast<size_t>(column)] < 0)
+    if (!m_active || column < 0 || column >= static_cast<int>(m_fields.size()))
         return nullptr;
-    return &m_query->field(m_fields[static_cast<size_t>(column)]);
+    // While the query holds its notifications back its fields may change under us.
+    const int f = m_fields[static_cast<size_t>(column)];
+    return f >= 0 && f < m_query->fieldCount() ? &m_query->field(f) : nullptr;
 }
 
 QVariant GridModel::cellValue(int queryRow, int column) const
@@ -663,7 +665,7 @@ QString GridModel::detailText(int detailRow, int detailColumn) const
     if (!m_linked || detailColumn < 0 || detailColumn >= static_cast<int>(m_detailFields.size()))
         return {};
     const int f = m_detailFields[static_cast<size_t>(detailColumn)];
-    if (f < 0)
+    if (f < 0 || f >= m_detail->fieldCount())
         return {};
     return formatText(m_grid->m_detail->column(detailColumn), &m_detail->field(f), m_detail->valueAt(detailRow, f));
 }
@@ -690,8 +692,11 @@ Qt::Alignment GridModel::masterAlignment(int column) const
 Qt::Alignment GridModel::detailAlignment(int column) const
 {
     const db::Field* f = nullptr;
-    if (m_linked && column >= 0 && column < static_cast<int>(m_detailFields.size()) && m_detailFields[static_cast<size_t>(column)] >= 0)
-        f = &m_detail->field(m_detailFields[static_cast<size_t>(column)]);
+    if (m_linked && column >= 0 && column < static_cast<int>(m_detailFields.size())) {
+        const int i = m_detailFields[static_cast<size_t>(column)];
+        if (i >= 0 && i < m_detail->fieldCount())
+            f = &m_detail->field(i);
+    }
     return alignment(*m_grid->m_detail, column, f);
 }
 

@@ -10,7 +10,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
-#include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <qdrawutil.h>
 
@@ -399,7 +398,6 @@ GridView::GridView(DataGrid* grid, GridModel* model, QWidget* parent)
     m_header->setSectionsClickable(true);
     m_header->setHighlightSections(false);
     m_header->setStretchLastSection(false);
-    m_header->setSortIndicatorShown(true);
     m_header->setSortIndicator(-1, Qt::AscendingOrder);
     m_header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_header->setMinimumSectionSize(8);
@@ -420,8 +418,9 @@ GridView::GridView(DataGrid* grid, GridModel* model, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setModel(model);
-    // The tree view makes its header clickable only for its own sorting.
+    // The tree view ties clicks and the sort indicator to its own sorting.
     m_header->setSectionsClickable(true);
+    m_header->setSortIndicatorShown(true);
 }
 
 int GridView::firstShownColumn() const
@@ -704,6 +703,23 @@ void GridView::keyPressEvent(QKeyEvent* event)
         break;
     }
     QTreeView::keyPressEvent(event);
+}
+
+void GridView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // A group row spans the row: a double click anywhere on it but its
+    // arrow opens or closes it (the arrow's own click already did).
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    const int tree = firstShownColumn();
+    if (m_model->kind(index) == NodeKind::Group && event->button() == Qt::LeftButton && tree >= 0
+        && pos.x() >= m_header->sectionViewportPosition(tree) + (rootIsDecorated() ? indentation() : 0)) {
+        const QModelIndex first = index.siblingAtColumn(0);
+        setExpanded(first, !isExpanded(first));
+        event->accept();
+        return;
+    }
+    QTreeView::mouseDoubleClickEvent(event);
 }
 
 void GridView::resizeEvent(QResizeEvent* event)

@@ -129,6 +129,21 @@ TEST_F(DataGridTest, AHiddenBandHidesItsColumnsAndABandWidthIsSpreadOverThem)
     EXPECT_FALSE(view()->isColumnHidden(Peso));
     grid->master().band(1).setVisible(true);
     EXPECT_FALSE(view()->isColumnHidden(Atualizar));
+    EXPECT_EQ(view()->header()->sectionSize(Atualizar), 60);
+    EXPECT_EQ(grid->column(Atualizar).width(), 60);
+
+    // The widths stay through a reopen; a user's drag is kept by the column.
+    q.close();
+    q.open();
+    EXPECT_EQ(view()->header()->sectionSize(Volume), 200);
+    EXPECT_EQ(view()->header()->sectionSize(Atualizar), 60);
+    view()->header()->resizeSection(Descricao, 170);
+    EXPECT_EQ(grid->column(Descricao).width(), 170);
+    view()->header()->resizeSection(Peso, 120);      // inside a band with a width
+    EXPECT_EQ(grid->master().band(0).width(), 320);
+    q.refresh();
+    EXPECT_EQ(view()->header()->sectionSize(Descricao), 170);
+    EXPECT_EQ(view()->header()->sectionSize(Peso), 120);
 }
 
 // ---------------------------------------------------------------- check boxes
@@ -140,6 +155,11 @@ struct CheckCase {
     QVariant unchecked;
     QVariant storedChecked;
 };
+
+void PrintTo(const CheckCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DataGridCheckTest : public DataGridTest, public ::testing::WithParamInterface<CheckCase> {};
 
@@ -474,7 +494,9 @@ TEST_F(DataGridTest, AHeaderClickRaisesTheSortStateBeforeTheClickAndTogglesIt)
     EXPECT_EQ(state(3), ui::SortOrder::None);
     EXPECT_EQ(grid->sortOrder(Peso), ui::SortOrder::Ascending);
     EXPECT_EQ(grid->sortOrder(Codigo), ui::SortOrder::None);
+    EXPECT_TRUE(header->isSortIndicatorShown());
     EXPECT_EQ(header->sortIndicatorSection(), Peso);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
 }
 
 // ---------------------------------------------------------------- focus and keys
@@ -574,6 +596,34 @@ TEST_F(DataGridTest, LeftCollapsesAndRightExpandsTheFocusedGroupWhileOnDataRowsT
     EXPECT_EQ(grid->focusedColumn(), Descricao);
     QTest::keyClick(view(), Qt::Key_Left);
     EXPECT_EQ(grid->focusedColumn(), Codigo);
+    EXPECT_TRUE(grid->isGroupExpanded("B"));
+}
+
+TEST_F(DataGridTest, ADoubleClickOnADataRowIsRaisedWithItsRowAndOnAGroupRowOpensTheGroup)
+{
+    item(1, "A", "P1");
+    item(2, "B", "P2");
+    db::Query& q = items();
+    columns();
+    grid->setQuery(&q);
+    q.open();
+    showForm();
+    QSignalSpy doubleClicked(grid, &ui::DataGrid::doubleClicked);
+    // What the window system sends for a double click.
+    const auto doubleClick = [&](const QPoint& at) {
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(view()->viewport(), Qt::LeftButton, {}, at);
+    };
+    doubleClick(grid->cellRect(1, Descricao).center());
+    ASSERT_EQ(doubleClicked.size(), 1);
+    EXPECT_EQ(doubleClicked[0][0].toInt(), 1);
+    EXPECT_EQ(q.row(), 1);
+
+    grid->setGroupColumn(Camara);
+    const QRect groupB = view()->visualRect(model()->index(1, 0));
+    doubleClick(QPoint(groupB.center().x() + 40, groupB.center().y()));
+    EXPECT_EQ(doubleClicked.size(), 1);
     EXPECT_TRUE(grid->isGroupExpanded("B"));
 }
 
@@ -771,6 +821,54 @@ TEST_F(DataGridTest, ADisabledDataSourceShowsNothingUntilEnabledAgain)
     EXPECT_EQ(grid->displayedRows(), QList<int>());
     source.setEnabled(true);
     EXPECT_EQ(grid->displayedRows(), (QList<int>{0, 1}));   // and the groups open as before
+}
+
+TEST_F(DataGridTest, ARecordBeingInsertedIntoAGroupedGridIsShownAndFocused)
+{
+    item(1, "A", "p1");
+    db::Query& q = items();
+    columns();
+    grid->setGroupColumn(Camara);
+    grid->setEditing(true);
+    grid->setQuery(&q);
+    q.open();
+    showForm();
+    q.append();
+    EXPECT_EQ(grid->focusedRecord(), 1);
+    EXPECT_TRUE(grid->isGroupExpanded(QVariant()));
+    EXPECT_FALSE(grid->isGroupExpanded("A"));
+    EXPECT_TRUE(model()->flags(grid->index(1, Codigo)) & Qt::ItemIsEditable);
+    q.fieldByName("CAMARA").setAsString("A");
+    q.post();
+    EXPECT_EQ(grid->groupValues(), (QVariantList{"A"}));
+}
+
+TEST_F(DataGridTest, AQueryChangedWhileItsControlsAreDisabledIsShownOnlyWhenEnabled)
+{
+    for (int i = 1; i <= 4; ++i)
+        item(i, i % 2 ? "A" : "B", QStringLiteral("p%1").arg(i), i, i);
+    db::Query& q = items();
+    columns();
+    grid->column(Peso).setFooterSummary(ui::SummaryKind::Sum);
+    grid->setFooterVisible(true);
+    grid->setGroupColumn(Camara);
+    grid->setQuery(&q);
+    q.open();
+    grid->expandAll();
+    showForm();
+
+    q.disableControls();
+    q.close();
+    q.setSql("select 7 as id");   // fewer rows and fields than the grid knows
+    q.open();
+    grid->grab();                 // paints what it knew, reading nothing that is gone
+    EXPECT_EQ(grid->displayedRows().size(), 4);
+    q.enableControls();
+    EXPECT_EQ(grid->groupValues(), QVariantList());   // no field to group by any more
+    EXPECT_EQ(grid->displayedRows(), QList<int>{0});
+    EXPECT_EQ(grid->displayText(0, Id), "7");
+    EXPECT_EQ(grid->footerText(Peso), "0");
+    grid->grab();
 }
 
 // ---------------------------------------------------------------- size

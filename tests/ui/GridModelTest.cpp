@@ -13,6 +13,11 @@ struct Layout {
     bool bands;
 };
 
+void PrintTo(const Layout& l, std::ostream* os)
+{
+    *os << l.name;
+}
+
 } // namespace
 
 class GridModelTest : public GridFixture, public ::testing::WithParamInterface<Layout> {
