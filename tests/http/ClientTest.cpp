@@ -1,5 +1,5 @@
 #include "ClosedPort.h"
-#include "LocalServer.h"
+#include "PathServer.h"
 #include "MakeRequest.h"
 #include "ScopedEnv.h"
 
@@ -15,7 +15,7 @@ namespace {
 
 class HttpClientTest : public ::testing::Test {
 protected:
-    LocalServer server;
+    PathServer server;
     http::Client client;   // declared after the server: closes its connections first
 };
 

@@ -1,5 +1,5 @@
 #include "ClosedPort.h"
-#include "LocalServer.h"
+#include "PathServer.h"
 #include "MakeRequest.h"
 #include "ScopedEnv.h"
 #include "SelfSignedCertificate.h"
@@ -19,10 +19,10 @@ namespace {
 
 constexpr const char* kPassword = "s3cr3t-pw";
 
-std::unique_ptr<LocalServer> tlsServer(const SelfSignedCertificate& certificate)
+std::unique_ptr<PathServer> tlsServer(const SelfSignedCertificate& certificate)
 {
     // SSLServer takes its own references to the certificate and the key.
-    return std::make_unique<LocalServer>(
+    return std::make_unique<PathServer>(
         std::make_unique<httplib::SSLServer>(certificate.certificate(), certificate.key()), "https");
 }
 
@@ -74,7 +74,7 @@ TEST(HttpTransportError, FailuresAreClassifiedAndNeverShowThePassword)
          }},
         {"server never answers", http::TransportError::Kind::Timeout, CURLE_OPERATION_TIMEDOUT,
          [](http::Client& client) {
-             const LocalServer server;   // its destructor releases the blocked handler
+             const PathServer server;   // its destructor releases the blocked handler
              client.setTimeout(1s);
              return failureOf(client, postWithPassword(server.url("/block?token=abc")));
          }},

@@ -1,8 +1,8 @@
 #include "IntegrationFixture.h"
 #include "WebhookServer.h"
 
-#include "../http/ClosedPort.h"
-#include "../http/SelfSignedCertificate.h"
+#include "ClosedPort.h"
+#include "SelfSignedCertificate.h"
 
 #include "db/DbError.h"
 #include "db/Transaction.h"

@@ -1,61 +1,53 @@
 #pragma once
 
-#include <httplib.h>
+#include "LocalServer.h"
 
-#include <condition_variable>
-#include <memory>
 #include <mutex>
 #include <string>
-#include <string_view>
-#include <thread>
-#include <vector>
 
-// What the server saw of one request.
-struct ReceivedRequest {
-    std::string method;
-    std::string path;
-    httplib::Headers headers;
-    std::string body;
-
-    std::string header(const std::string& name) const;   // "" when absent
-};
-
-// A stand-in for the ERP's webhook API on 127.0.0.1 (ephemeral port), run on
-// its own thread from construction to destruction. Every method on every path
-// is recorded and answered with the reply set last (200 with an "OK"
-// envelope until told otherwise). In hanging mode it never answers until the
+// A stand-in for the ERP's webhook API on 127.0.0.1 (ephemeral port). Every
+// request is recorded and answered with the reply set last (200 with an "OK"
+// envelope until told otherwise); in hanging mode it never answers until the
 // server is destroyed.
-class WebhookServer {
+class WebhookServer : public LocalServer {
 public:
-    WebhookServer();
-    // Any server, e.g. an httplib::SSLServer, with its scheme.
-    WebhookServer(std::unique_ptr<httplib::Server> server, std::string scheme);
-    ~WebhookServer();
-    WebhookServer(const WebhookServer&) = delete;
-    WebhookServer& operator=(const WebhookServer&) = delete;
+    WebhookServer() : LocalServer([this](const auto& rq, auto& rs) { answer(rq, rs); }) {}
+    WebhookServer(std::unique_ptr<httplib::Server> server, std::string scheme)
+        : LocalServer([this](const auto& rq, auto& rs) { answer(rq, rs); }, std::move(server), std::move(scheme))
+    {
+    }
 
-    void reply(int status, std::string body, std::string contentType = "application/json");
-    void hang();
+    void reply(int status, std::string body, std::string contentType = "application/json")
+    {
+        const std::lock_guard lock(m_replyMutex);
+        m_status = status;
+        m_body = std::move(body);
+        m_contentType = std::move(contentType);
+    }
 
-    int port() const { return m_port; }
-    // Base address without a trailing "/": scheme://127.0.0.1:port + path.
-    std::string url(std::string_view path = {}) const;
-    std::vector<ReceivedRequest> received() const;
+    void hang()
+    {
+        const std::lock_guard lock(m_replyMutex);
+        m_hanging = true;
+    }
 
 private:
-    void handle(const httplib::Request& request, httplib::Response& response);
+    void answer(const httplib::Request&, httplib::Response& response)
+    {
+        std::unique_lock lock(m_replyMutex);
+        if (m_hanging) {
+            lock.unlock();
+            waitForShutdown();
+            return;
+        }
+        response.status = m_status;
+        if (!m_body.empty())
+            response.set_content(m_body, m_contentType);
+    }
 
-    std::unique_ptr<httplib::Server> m_server;
-    std::string m_scheme;
-    int m_port = -1;
-    std::thread m_thread;
-
-    mutable std::mutex m_mutex;
-    std::condition_variable m_released;
-    bool m_stopping = false;
+    std::mutex m_replyMutex;
     bool m_hanging = false;
     int m_status = 200;
     std::string m_body = R"({"status":"OK","message":"Recebido"})";
     std::string m_contentType = "application/json";
-    std::vector<ReceivedRequest> m_received;
 };
