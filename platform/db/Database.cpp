@@ -193,7 +193,12 @@ void Database::startTransaction()
 
 void Database::commit()
 {
-    execute(QStringLiteral("COMMIT"));
+    // The server ends a failed transaction with ROLLBACK and no error: that
+    // must not pass for a save.
+    const ResultPtr r = execute(QStringLiteral("COMMIT"));
+    if (qstrcmp(PQcmdStatus(r.get()), "ROLLBACK") == 0)
+        throw DbError(QStringLiteral("A transação foi desfeita por um erro anterior; nada foi gravado"),
+                      QStringLiteral("25P02"));
 }
 
 void Database::rollback()

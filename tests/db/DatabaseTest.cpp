@@ -89,6 +89,12 @@ TEST_F(DatabaseTest, TransactionStateIsReadFromTheConnection)
     EXPECT_TRUE(database->inTransaction()) << "a failed transaction is still open";
     database->rollback();
 
+    database->startTransaction();
+    exec("insert into tx values (9)");
+    EXPECT_THROW(exec("select 1/0"), db::DbError);
+    EXPECT_THROW(database->commit(), db::DbError) << "a commit that the server turns into a rollback is a failure";
+    EXPECT_FALSE(database->inTransaction());
+
     exec("insert into tx values (2)"); // outside a transaction: committed on its own
     EXPECT_EQ(scalar("select count(*) from tx").toLongLong(), 1);
 }
