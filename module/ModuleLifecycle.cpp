@@ -5,6 +5,7 @@
 #include "core/Convert.h"
 #include "db/Database.h"
 #include "db/DbError.h"
+#include "forms/base/TF_ProcessarContabilizacaoInconsistencia.h"
 #include "forms/dialogs/SearchDialogs.h"
 #include "inventory/TF_Inventario.h"
 #include "session/DataModuleLibrary.h"
@@ -79,6 +80,7 @@ void load()
     F_PesquisaGlobal5 = new TF_PesquisaGlobal5;
     F_PesquisaGlobal5Report = new TF_PesquisaGlobal5Report;
     F_Erro = new TF_Erro;
+    InstalaInconsistenciaContabil(*F_Erro);
     DataModule_Library = new TDataModule_Library;
     core::formatSettings().shortDateFormat = QStringLiteral("dd/mm/yyyy");
     g_state = State::Loaded;

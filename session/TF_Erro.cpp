@@ -5,36 +5,83 @@
 #include "ui/Interaction.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QHBoxLayout>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 TF_Erro* F_Erro = nullptr;
+
+namespace {
+
+constexpr int FormWidth = 479;
+constexpr int FormHeight = 208;
+const QColor Navy(0x1f, 0x3a, 0x68);
+
+// The dialog's background: a frame, a band at the top and a light footer
+// under the text where the button sits.
+QPixmap backgroundArtwork()
+{
+    QPixmap pixmap(FormWidth, FormHeight);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    QLinearGradient band(0, 0, FormWidth, 0);
+    band.setColorAt(0, Navy);
+    band.setColorAt(1, QColor(0x5b, 0x86, 0xc0));
+    p.fillRect(QRect(0, 0, FormWidth, 14), band);
+    p.fillRect(QRect(0, 148, FormWidth, FormHeight - 148), QColor(0xee, 0xf3, 0xfa));
+    p.setPen(QColor(0xc8, 0xd4, 0xe6));
+    p.drawLine(0, 148, FormWidth, 148);
+    p.setPen(Navy);
+    p.drawRect(0, 0, FormWidth - 1, FormHeight - 1);
+    return pixmap;
+}
+
+// Runs one server routine on the session connection.
+void executa(const QString& sql)
+{
+    db::Query q;
+    q.setDatabaseName(QStringLiteral("Data_Base"));
+    q.setSql(sql);
+    q.execSQL();
+}
+
+} // namespace
 
 TF_Erro::TF_Erro(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("F_Erro"));
     setWindowTitle(QStringLiteral("Mensagem"));
-    setFixedSize(479, 208);
-    setStyleSheet(QStringLiteral("TF_Erro { background: white; border: 1px solid #1f3a68; }"));
+    setFixedSize(FormWidth, FormHeight);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    setPalette(palette);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setPixmap(backgroundArtwork());
+    Image1->setGeometry(0, 0, FormWidth, FormHeight);
+    Image1->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     Image2 = new QLabel(this);
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(48, 48));
-    Image2->setAlignment(Qt::AlignTop);
+    Image2->setGeometry(40, 40, 48, 48);
 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
     Memo1->setFrameShape(QFrame::NoFrame);
-    Memo1->setFixedSize(305, 90);
-    Memo1->setStyleSheet(QStringLiteral("color: navy; background: white;"));
+    Memo1->setGeometry(112, 36, 305, 90);
+    QPalette memo = Memo1->palette();
+    memo.setColor(QPalette::Text, QColor(0, 0, 128));
+    memo.setColor(QPalette::Base, Qt::white);
+    Memo1->setPalette(memo);
     Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
 
     PopupMenu1 = new QMenu(this);
@@ -56,25 +103,16 @@ TF_Erro::TF_Erro(QWidget* parent)
     SpeedButton1->setText(QStringLiteral("&OK"));
     SpeedButton1->setAutoRaise(true);
     SpeedButton1->setCursor(Qt::PointingHandCursor);
-    SpeedButton1->setStyleSheet(QStringLiteral("QToolButton { color: navy; font-weight: bold; min-width: 75px; min-height: 25px; }"));
+    QFont bold = SpeedButton1->font();
+    bold.setBold(true);
+    SpeedButton1->setFont(bold);
+    QPalette button = SpeedButton1->palette();
+    button.setColor(QPalette::ButtonText, QColor(0, 0, 128));
+    SpeedButton1->setPalette(button);
+    SpeedButton1->setGeometry(FormWidth - 24 - 90, 162, 90, 30);
     ui::connectGuarded(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
 
-    auto* text = new QHBoxLayout;
-    text->addWidget(Image2);
-    text->addWidget(Memo1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(SpeedButton1);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(24, 28, 24, 16);
-    outer->addLayout(text);
-    outer->addStretch();
-    outer->addLayout(buttons);
-}
-
-bool TF_Erro::translateAccounting(const QString&)
-{
-    return false;
+    Memo1->setFocus();
 }
 
 QString TF_Erro::userText(const QString& raw)
@@ -96,11 +134,42 @@ QString TF_Erro::userText(const QString& raw)
 void TF_Erro::Translate(QObject*, const std::exception& error)
 {
     const QString raw = QString::fromUtf8(error.what());
-    if (raw.contains(QLatin1String("CTB_ONLINE")) && translateAccounting(raw))
+    if (raw.contains(QLatin1String("CTB_ONLINE")) && CriaInconsistenciaContabil) {
+        TranslateContabil();
         return;
+    }
     sMensagemTecnica = raw;
     Memo1->setPlainText(userText(raw));
+    Memo1->setFocus();
     ui::interaction().showModal(this);
+}
+
+void TF_Erro::TranslateContabil()
+{
+    executa(QStringLiteral("select pkg_inconsistencia_contabil.grava_inconsistencia()"));
+    const auto zera = [] {
+        executa(QStringLiteral("select pkg_inconsistencia_contabil.zera_inconsistencia()"));
+        executa(QStringLiteral("delete from orvex_fis.inconsistencia_contabilizacao"));
+    };
+    try {
+        std::unique_ptr<QDialog> janela = CriaInconsistenciaContabil();
+        auto* consulta = janela ? janela->findChild<db::Query*>(QStringLiteral("Q_Inconsistencia")) : nullptr;
+        if (consulta) {
+            consulta->close();
+            consulta->open();
+            if (!consulta->isEmpty())
+                ui::interaction().showModal(janela.get());
+        }
+    } catch (...) {
+        // The list is cleared also when showing it failed; that failure is
+        // the one reported.
+        try {
+            zera();
+        } catch (...) {
+        }
+        throw;
+    }
+    zera();
 }
 
 void TF_Erro::SpeedButton1Click()

@@ -3,15 +3,26 @@
 #include <QDialog>
 
 #include <exception>
+#include <functional>
+#include <memory>
 
+class QAction;
+class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QToolButton;
-class QMenu;
-class QLabel;
 
 // The error dialog: every exception no window handles ends here. Translate
-// asks the server for the user text of the raw message, shows it, and keeps
-// the raw text for "Copiar informações técnicas". One shared instance, F_Erro.
+// asks the server for the user text of the raw message (pkg_erro.mensagem_erro),
+// shows it in a small borderless dialog, and keeps the raw text for
+// "Copiar informações técnicas". One shared instance, F_Erro, reused for
+// every error.
+//
+// A message containing "CTB_ONLINE" (exactly so) takes the accounting path
+// instead: the server fills the session's inconsistency list, the window made
+// by CriaInconsistenciaContabil shows it when it has rows, and the list is
+// cleared again in every case. That window belongs to a library above this
+// one, so whoever links both sets the factory (InstalaInconsistenciaContabil).
 class TF_Erro : public QDialog {
     Q_OBJECT
 public:
@@ -23,6 +34,11 @@ public:
     void SpeedButton1Click();
     void Copiarinformaestcnicas1Click();
 
+    // The accounting inconsistency window: a dialog owning a db::Query named
+    // "Q_Inconsistencia". Empty: such messages are shown as any other.
+    std::function<std::unique_ptr<QDialog>()> CriaInconsistenciaContabil;
+
+    QLabel* Image1 = nullptr;
     QLabel* Image2 = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
     QToolButton* SpeedButton1 = nullptr;
@@ -31,11 +47,8 @@ public:
     QAction* Fechar1 = nullptr;
     QString sMensagemTecnica;
 
-protected:
-    // Hook for the accounting path; false when the message is not one.
-    virtual bool translateAccounting(const QString& message);
-
 private:
+    void TranslateContabil();
     QString userText(const QString& raw);
 };
 

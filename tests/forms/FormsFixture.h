@@ -1,0 +1,81 @@
+#pragma once
+
+#include "QtPrinters.h"
+#include "ScriptedInteraction.h"
+#include "TestDatabase.h"
+
+#include "db/Database.h"
+#include "db/Query.h"
+#include "session/DataModuleLibrary.h"
+#include "ui/Guard.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <libpq-fe.h>
+
+#include <memory>
+
+// The session data module logged in to the suite's database, a temporary
+// table `item` with three rows on its connection, the scripted seam, and the
+// exception handler recording what reached it. Permission flags of the
+// connected user are written through a second connection that keeps the
+// login role (the session's role may not write them).
+class FormsFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        conninfo = testsupport::suiteDatabase(::testing::UnitTest::GetInstance()->current_test_suite()->name());
+        dataModule = std::make_unique<TDataModule_Library>();
+        DataModule_Library = dataModule.get();
+        dataModule->Database1->setParams({QStringLiteral("SERVER NAME=") + QString::fromStdString(conninfo),
+                                          QStringLiteral("DEFAULT COMPANY=1")});
+        dataModule->Database1->open();
+        admin = std::make_unique<db::Database>(QStringLiteral("admin"));
+        admin->setParams({QStringLiteral("SERVER NAME=") + QString::fromStdString(conninfo)});
+        admin->open();
+        admin->execute("delete from orvex.permissao_usuario where usuario = session_user");
+        exec("create temp table item (id numeric primary key, nome text not null, \"Apelido\" text, valor numeric)");
+        exec("insert into item values (1, 'Caixa', 'cx', 30), (2, 'Pallet', 'pl', 10), (3, 'Alça', 'al', 20)");
+        ui::setExceptionHandler([this](const std::exception& e) { errors << QString::fromUtf8(e.what()); });
+    }
+
+    void TearDown() override
+    {
+        ui::setExceptionHandler({});
+        if (admin && admin->isConnected())
+            admin->execute("delete from orvex.permissao_usuario where usuario = session_user");
+        DataModule_Library = nullptr;
+        dataModule.reset();
+    }
+
+    // The server's flags for the connected user.
+    void permissoes(bool noInsert, bool noUpdate, bool noDelete)
+    {
+        admin->execute("insert into orvex.permissao_usuario (usuario, no_insert, no_update, no_delete)"
+                       " values (session_user, $1, $2, $3) on conflict (usuario) do update"
+                       " set no_insert = $1, no_update = $2, no_delete = $3",
+                       QVariantList{int(noInsert), int(noUpdate), int(noDelete)});
+    }
+
+    db::Database& database() { return *dataModule->Database1; }
+    void exec(const QString& sql, const QVariantList& args = {}) { database().execute(sql, args); }
+
+    QVariant scalar(const QString& sql, const QVariantList& args = {})
+    {
+        auto r = database().execute(sql, args);
+        if (PQntuples(r.get()) == 0 || PQgetisnull(r.get(), 0, 0))
+            return {};
+        return QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
+    }
+
+    // The names of the table's rows in key order, as the database holds them.
+    QStringList nomes() { return scalar("select string_agg(nome, ',' order by id) from item").toString().split(','); }
+
+    std::string conninfo;
+    std::unique_ptr<TDataModule_Library> dataModule;
+    std::unique_ptr<db::Database> admin;
+    testsupport::ScriptedInteraction seam;
+    QStringList errors;
+};

@@ -1,0 +1,206 @@
+#include "SessionFixture.h"
+
+#include "ScriptedInteraction.h"
+#include "forms/base/TF_ProcessarContabilizacaoInconsistencia.h"
+#include "db/DbError.h"
+#include "session/TF_Erro.h"
+#include "ui/DataGrid.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+using testsupport::ScriptedInteraction;
+
+const QString Unique = QStringLiteral(R"(duplicate key value violates unique constraint "uk_inventario_produto")");
+
+class ErrorDialogTest : public SessionFixture {
+protected:
+    void TearDown() override
+    {
+        exec("delete from orvex_fis.verificacao_contabil where documento like 'TST-%'");
+        SessionFixture::TearDown();
+    }
+
+    void verificacao(int empresa, const QString& documento, const QString& erro, int resolvido = 0)
+    {
+        exec("insert into orvex_fis.verificacao_contabil (codigo_empresa, data, chave, especie, documento,"
+             " descricao_erro, resolvido) values ($1, current_date, 'CH-' || $2, 'NFE', $2, $3, $4)",
+             {empresa, documento, erro, resolvido});
+    }
+
+    int listaDaSessao() { return scalar("select count(*) from orvex_fis.inconsistencia_contabilizacao").toInt(); }
+
+    ScriptedInteraction seam;
+    TF_Erro erro;
+};
+
+// What the user saw in the dialog: the memo, and the dialog's result.
+struct Seen {
+    QString memo;
+    int result = 0;
+};
+
+TEST_F(ErrorDialogTest, ShowsTheServersTextAndKeepsTheRawOne)
+{
+    Seen seen;
+    seam.expectModal("F_Erro", [&](QDialog& d) {
+        seen.memo = static_cast<TF_Erro&>(d).Memo1->toPlainText();
+        static_cast<TF_Erro&>(d).SpeedButton1->click();
+    });
+    erro.Translate(nullptr, db::DbError(Unique, "23505"));
+
+    EXPECT_EQ(seen.memo, "Produto já incluído no inventário.");
+    EXPECT_EQ(erro.sMensagemTecnica, Unique);
+    ASSERT_EQ(seam.windows().size(), 1u);
+    EXPECT_EQ(seam.windows()[0].result, ui::mrOk);
+    EXPECT_EQ(seam.windows()[0].title, "Mensagem");
+}
+
+TEST_F(ErrorDialogTest, CopiesShownAndTechnicalTextsAsLines)
+{
+    seam.expectModal("F_Erro");
+    erro.Translate(nullptr, db::DbError(Unique));
+    erro.Copiarinformaestcnicas1Click();
+    EXPECT_EQ(seam.clipboardText(), "****** Mensagem Exibida ******\n"
+                                    "Produto já incluído no inventário.\n"
+                                    "\n"
+                                    "****** Mensagem Técnica ******\n"
+                                    + Unique);
+}
+
+TEST_F(ErrorDialogTest, NullServerTextShowsAnEmptyDialog)
+{
+    // The server's function answers null for this one error only.
+    database().startTransaction();
+    exec("set local role none");
+    exec("create or replace function pkg_erro.mensagem_erro(p_mensagem text) returns text language sql as 'select null::text'");
+    Seen seen;
+    seam.expectModal("F_Erro", [&](QDialog& d) { seen.memo = static_cast<TF_Erro&>(d).Memo1->toPlainText(); });
+    erro.Translate(nullptr, std::runtime_error("ORA-00001: unique constraint violated"));
+    database().rollback();
+
+    EXPECT_EQ(seen.memo, "");
+    erro.Copiarinformaestcnicas1Click();
+    EXPECT_EQ(seam.clipboardText(), "****** Mensagem Exibida ******\n"
+                                    "\n"
+                                    "\n"
+                                    "****** Mensagem Técnica ******\n"
+                                    "ORA-00001: unique constraint violated");
+}
+
+TEST_F(ErrorDialogTest, FailedLookupShowsTheRawMessage)
+{
+    database().close();
+    Seen seen;
+    seam.expectModal("F_Erro", [&](QDialog& d) { seen.memo = static_cast<TF_Erro&>(d).Memo1->toPlainText(); });
+    erro.Translate(nullptr, std::runtime_error("server closed the connection unexpectedly"));
+    EXPECT_EQ(seen.memo, "server closed the connection unexpectedly");
+    database().open();
+}
+
+TEST_F(ErrorDialogTest, EnterInTheMemoClosesTheDialog)
+{
+    ASSERT_EQ(erro.PopupMenu1->actions().size(), 2);
+    EXPECT_EQ(erro.Copiarinformaestcnicas1->text(), "Copiar informações técnicas");
+    EXPECT_EQ(erro.Fechar1->text(), "Fechar");
+    bool visibleBefore = false;
+    bool visibleAfter = true;
+    seam.expectModal("F_Erro", [&](QDialog& d) {
+        auto& dialog = static_cast<TF_Erro&>(d);
+        dialog.Memo1->setFocus();
+        visibleBefore = dialog.isVisible();
+        QTest::keyClick(dialog.Memo1, Qt::Key_Return);
+        visibleAfter = dialog.isVisible();
+    });
+    erro.Translate(nullptr, std::runtime_error("x"));
+    EXPECT_TRUE(visibleBefore);
+    EXPECT_FALSE(visibleAfter);
+    ASSERT_EQ(seam.windows().size(), 1u);
+    EXPECT_EQ(seam.windows()[0].result, ui::mrOk);
+}
+
+TEST_F(ErrorDialogTest, AccountingMessageShowsTheInconsistenciesInstead)
+{
+    InstalaInconsistenciaContabil(erro);
+    verificacao(1, "TST-2", "Conta contábil não informada para a natureza 5102");
+    verificacao(1, "TST-1", "Centro de custo inativo");
+    verificacao(1, "TST-3", "Já resolvida", 1);
+    verificacao(2, "TST-4", "De outra empresa");
+
+    QPointer<QDialog> janela;
+    QStringList documentos;
+    QString rodape;
+    QString empresa;
+    seam.expectModal("TF_ProcessarContabilizacaoInconsistencia", [&](QDialog& d) {
+        auto& w = static_cast<TF_ProcessarContabilizacaoInconsistencia&>(d);
+        janela = &w;
+        for (int row : w.cxGrid1->displayedRows())
+            documentos << w.cxGrid1->displayText(row, 4);
+        rodape = w.cxGrid1->footerText(0);
+        empresa = w.sEmpresaContabil;
+        EXPECT_EQ(w.windowTitle(), "Inconsistências Contábeis");
+        EXPECT_EQ(w.B_Imprime->text(), "&Imprime");
+        EXPECT_EQ(w.B_Imprime->toolTip(), "Imprimir o relatório");
+        EXPECT_TRUE(w.sPeriodoContabil.contains(" a "));
+    });
+    erro.Translate(nullptr, db::DbError("ORA-20100: CTB_ONLINE - lançamento contábil rejeitado"));
+
+    EXPECT_EQ(documentos, QStringList({"TST-2", "TST-1"}));
+    EXPECT_EQ(rodape, "Total:2");
+    EXPECT_EQ(empresa, "FRIGORÍFICO SERRA AZUL LTDA");
+    EXPECT_TRUE(janela.isNull()) << "released at the end of Translate";
+    EXPECT_EQ(listaDaSessao(), 0) << "the server list is cleared";
+    EXPECT_TRUE(erro.sMensagemTecnica.isEmpty()) << "the error dialog is not used";
+}
+
+TEST_F(ErrorDialogTest, AccountingMessageWithNothingToShowShowsNothing)
+{
+    InstalaInconsistenciaContabil(erro);
+    verificacao(1, "TST-1", "Resolvida", 1);
+    erro.Translate(nullptr, std::runtime_error("CTB_ONLINE"));
+    EXPECT_TRUE(seam.windows().empty());
+    EXPECT_TRUE(seam.shown().empty());
+    EXPECT_EQ(listaDaSessao(), 0);
+}
+
+TEST_F(ErrorDialogTest, FailureWhileShowingStillClearsTheListAndReleasesTheWindow)
+{
+    InstalaInconsistenciaContabil(erro);
+    verificacao(1, "TST-1", "Centro de custo inativo");
+    QPointer<QDialog> janela;
+    seam.expectModal("TF_ProcessarContabilizacaoInconsistencia", [&](QDialog& d) {
+        janela = &d;
+        throw std::runtime_error("printer on fire");
+    });
+    EXPECT_THROW(erro.Translate(nullptr, std::runtime_error("x CTB_ONLINE y")), std::runtime_error);
+    EXPECT_TRUE(janela.isNull());
+    EXPECT_EQ(listaDaSessao(), 0);
+}
+
+TEST_F(ErrorDialogTest, AccountingWordMatchesOnlyInCapitals)
+{
+    InstalaInconsistenciaContabil(erro);
+    verificacao(1, "TST-1", "Centro de custo inativo");
+    Seen seen;
+    seam.expectModal("F_Erro", [&](QDialog& d) { seen.memo = static_cast<TF_Erro&>(d).Memo1->toPlainText(); });
+    erro.Translate(nullptr, std::runtime_error("ctb_online falhou"));
+    EXPECT_EQ(seen.memo, "ctb_online falhou");
+    EXPECT_EQ(erro.sMensagemTecnica, "ctb_online falhou");
+}
+
+TEST_F(ErrorDialogTest, AccountingMessageWithoutTheWindowIsShownAsAnyOther)
+{
+    Seen seen;
+    seam.expectModal("F_Erro", [&](QDialog& d) { seen.memo = static_cast<TF_Erro&>(d).Memo1->toPlainText(); });
+    erro.Translate(nullptr, std::runtime_error("CTB_ONLINE falhou"));
+    EXPECT_EQ(seen.memo, "CTB_ONLINE falhou");
+}
+
+} // namespace
