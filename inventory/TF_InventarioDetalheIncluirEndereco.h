@@ -1,0 +1,55 @@
+#pragma once
+
+#include "forms/base/TF_DetailGrid5.h"
+
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+class TF_InventarioDetalhe;
+
+// Adds many addresses to the inventory at once: the user names a cold
+// chamber and optionally a street, column, level and slot inside it, and the
+// host routine includes every matching address of the inventory's storeroom.
+//
+// Uses none of the detail form's record protocol: no main query, "&Confirmar"
+// replaces the save button and "&Novo" is hidden. Runs inside the transaction
+// the inventory detail form opened for it: confirming commits it (or rolls
+// it back on failure and stays open); leaving without confirming is rolled
+// back by the detail form. Created for one showing.
+class TF_InventarioDetalheIncluirEndereco : public TF_DetailGrid5 {
+    Q_OBJECT
+public:
+    explicit TF_InventarioDetalheIncluirEndereco(TF_InventarioDetalhe* detalhe);
+    ~TF_InventarioDetalheIncluirEndereco() override;
+
+    TF_InventarioDetalhe* Detalhe = nullptr; // not owned: the owner
+
+    QLineEdit* Edt_Camara = nullptr;
+    QToolButton* Spb_Camara = nullptr;
+    QLabel* lblCamara = nullptr;
+    QLineEdit* Edt_CamaraRua = nullptr;
+    QLineEdit* Edt_CamaraColuna = nullptr;
+    QLineEdit* Edt_CamaraNivel = nullptr;
+    QLineEdit* Edt_CamaraApto = nullptr;
+
+    // id_camara of the last chamber the lookup found; 0 until one is found.
+    double V_Id_Camara = 0;
+
+    void FormShow(QObject* Sender) override;
+    void B_GravaClick() override;
+    // Whether a typed character may enter the chamber field.
+    static bool Edt_CamaraKeyPress(QChar key);
+    void Spb_CamaraClick();
+    void Edt_CamaraExit();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QList<QLineEdit*> componentes() const;
+    void desabilitaComponentes();
+};
+
+// The dialog while it is shown.
+extern TF_InventarioDetalheIncluirEndereco* F_InventarioDetalheIncluirEndereco;

@@ -1,0 +1,337 @@
+// The inventory register: filters, defaults, the header validations and
+// deleting.
+
+#include "InventarioFixture.h"
+
+#include "core/Abort.h"
+#include "core/Convert.h"
+#include "ui/DataGrid.h"
+#include "ui/DataSource.h"
+#include "ui/DbComboBox.h"
+#include "ui/DbLookupCombo.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFrame>
+#include <QMenu>
+#include <QToolButton>
+
+#include <functional>
+
+namespace {
+
+class RegistroTest : public InventarioFixture {
+protected:
+    // Posts the register's current or new header after `preenche`; true when
+    // the post went through (the change is then dropped from the cache).
+    bool posta(const std::function<void(db::Query&)>& preenche, qlonglong alterar = 0)
+    {
+        db::Query& t = *registro().MainTable;
+        if (alterar) {
+            EXPECT_TRUE(vaiPara(alterar));
+            t.edit();
+        } else {
+            t.insert();
+        }
+        preenche(t);
+        bool ok = true;
+        try {
+            t.post();
+        } catch (const core::Abort&) {
+            ok = false;
+        }
+        if (t.state() != db::Query::State::Browse)
+            t.cancel();
+        if (t.updatesPending())
+            t.cancelUpdates();
+        return ok;
+    }
+    static void campo(db::Query& t, const char* nome, const QVariant& v)
+    {
+        t.fieldByName(QString::fromLatin1(nome)).setValue(v);
+    }
+};
+
+TEST_F(RegistroTest, SituacaoListaSoAsSituacoesMarcadas)
+{
+    const qlonglong op = operacao(0);
+    const qlonglong pendente = inventario(almoxarifado(1, 0), op, 0);
+    const qlonglong iniciado = inventario(almoxarifado(1, 1), op, 1);
+    const qlonglong finalizado = inventario(almoxarifado(1, 2), op, 2);
+    TF_Inventario& r = registro();
+
+    struct Caso {
+        bool p, i, f;
+        QList<qlonglong> listados;
+    };
+    const Caso casos[] = {
+        {true, true, false, {pendente, iniciado}},      // as the window opens
+        {false, false, true, {finalizado}},
+        {true, false, true, {pendente, finalizado}},
+        {false, false, false, {}},                      // nothing checked: nothing listed
+    };
+    for (const Caso& c : casos) {
+        r.CkB_Pendente->setChecked(c.p);
+        r.CkB_Iniciado->setChecked(c.i);
+        r.CkB_Finalizado->setChecked(c.f);
+        r.CkB_PendenteClick();
+        const QList<qlonglong> ids = idsListados();
+        for (qlonglong id : {pendente, iniciado, finalizado}) {
+            EXPECT_EQ(ids.contains(id), c.listados.contains(id))
+                << "boxes " << c.p << c.i << c.f << " header " << id;
+        }
+        if (!c.p && !c.i && !c.f) {
+            EXPECT_TRUE(ids.isEmpty());
+        }
+    }
+}
+
+TEST_F(RegistroTest, TodasListaAsEmpresasPermitidasSemDataBase)
+{
+    const qlonglong op = operacao(0);
+    const qlonglong daEmpresa1 = inventario(almoxarifado(1, 0), op);
+    const qlonglong daEmpresa2 = inventario(almoxarifado(2, 1), op);
+    const qlonglong alheio = inventario(almoxarifado(3, 2), op);
+    TF_Inventario& r = registro();
+    ui::GridColumn* dataBase = r.cxGrdInventario->columnByField(QStringLiteral("DATA_BASE_ESTOQUE"));
+
+    // The session's company, which uses the stock base date.
+    EXPECT_EQ(r.ComboEmpresa->keyValue().toInt(), 1);
+    EXPECT_TRUE(r.utiliza_data_base);
+    EXPECT_TRUE(dataBase->isVisible());
+    EXPECT_TRUE(idsListados().contains(daEmpresa1));
+    EXPECT_FALSE(idsListados().contains(daEmpresa2));
+
+    // Only the companies the user may see are offered.
+    QStringList empresas;
+    for (int i = 0; i < r.ComboEmpresa->count(); ++i)
+        empresas << r.ComboEmpresa->itemText(i);
+    EXPECT_TRUE(empresas.contains(QStringLiteral("<Todas>"))) << empresas.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(empresas.contains(QStringLiteral("(01) Frigorífico Serra Azul Ltda")));
+    EXPECT_FALSE(empresas.contains(QStringLiteral("(03) Empresa Alheia Ltda")));
+
+    r.ComboEmpresa->setKeyValue(0);
+    r.ComboEmpresaCloseUp();
+    const QList<qlonglong> todas = idsListados();
+    EXPECT_TRUE(todas.contains(daEmpresa1));
+    EXPECT_TRUE(todas.contains(daEmpresa2));
+    EXPECT_FALSE(todas.contains(alheio)) << "a company the user may not see";
+    EXPECT_FALSE(r.utiliza_data_base);
+    EXPECT_FALSE(dataBase->isVisible());
+
+    r.ComboEmpresa->setKeyValue(2);
+    r.ComboEmpresaCloseUp();
+    EXPECT_FALSE(dataBase->isVisible());
+    EXPECT_EQ(idsListados().contains(daEmpresa2), true);
+}
+
+TEST_F(RegistroTest, NovoCabecalhoRecebeOsPadroes)
+{
+    TF_Inventario& r = registro();
+    const double ultimo = scalar("select last_value from orvex_pcp.sq_inventario").toDouble();
+    seam->expectModal(QStringLiteral("F_InventarioDetalhe"), [&](QDialog& w) {
+        auto& d = static_cast<TF_InventarioDetalhe&>(w);
+        db::Query& t = *r.MainTable;
+        EXPECT_EQ(t.state(), db::Query::State::Insert);
+        EXPECT_GT(t.fieldByName(QStringLiteral("ID_INVENTARIO")).asFloat(), ultimo);
+        EXPECT_EQ(t.fieldByName(QStringLiteral("DATA")).asDate(), hoje);
+        EXPECT_EQ(t.fieldByName(QStringLiteral("DATA_BASE_ESTOQUE")).asDate(), hoje.addDays(-1));
+        EXPECT_EQ(t.fieldByName(QStringLiteral("SITUACAO")).asInteger(), 0);
+        EXPECT_EQ(t.fieldByName(QStringLiteral("CUSTO_MEDIO")).asInteger(), 0);
+        EXPECT_EQ(t.fieldByName(QStringLiteral("descricao_situacao")).asString(), QStringLiteral("Pendente"));
+        EXPECT_EQ(t.fieldByName(QStringLiteral("TIPO_OPERACAO")).asString(), QStringLiteral("I"));
+        EXPECT_TRUE(d.pnlDataBase->isVisible());
+        EXPECT_EQ(d.dbcbCustoMedio->currentIndex(), 0);
+        EXPECT_FALSE(d.btnImprimir->isVisible());
+        EXPECT_TRUE(d.Pnl_InventarioProduto->isVisible());
+    });
+    r.B_Novo->click();
+    EXPECT_EQ(r.MainTable->state(), db::Query::State::Browse);
+}
+
+// Every rule of the header's before-post step, in the order they apply.
+TEST_F(RegistroTest, ValidacoesDoCabecalho)
+{
+    const qlonglong op = operacao(0);
+    const qlonglong opPallet = operacao(1, QStringLiteral("P"));
+    const qlonglong opInativa = operacao(2, QStringLiteral("C"), false, true, false);
+    const qlonglong opSemSetor = operacao(3, QStringLiteral("C"), true, false);
+    const qlonglong opRetorno = operacao(4, QStringLiteral("R"));
+    const qlonglong motivoR = motivo(0, QStringLiteral("R"));
+    const qlonglong motivoI = motivo(1, QStringLiteral("I"));
+    const qlonglong motivoInativo = motivo(2, QStringLiteral("R"), false);
+
+    const qlonglong comPendente = almoxarifado(1, 0);
+    inventario(comPendente, op, 0);
+    const qlonglong comIniciado = almoxarifado(1, 1);
+    inventario(comIniciado, op, 1);
+    const qlonglong comFinalizado = almoxarifado(1, 2);
+    inventario(comFinalizado, op, 2);
+    const qlonglong livre = almoxarifado(1, 3);
+    const qlonglong livre2 = almoxarifado(1, 4);
+    const qlonglong finalizadoComAberto = inventario(comPendente, op, 2);
+    const qlonglong comMotivoDeOutroTipo = inventario(livre2, op, 0);
+    exec(QStringLiteral("update orvex_pcp.inventario set id_motivo_inventario = $1 where id_inventario = $2"),
+         {motivoR, comMotivoDeOutroTipo});
+
+    const QString pendentes = QStringLiteral("Não é possível incluir um novo registro. Existem inventários pendentes");
+    const QString menorQue = QStringLiteral("Atenção! A Data Base do Estoque não pode ser menor que ")
+        + core::dateToStr(hoje.addDays(-3)) + QStringLiteral(". Por favor, verifique.");
+    const QString semMotivo = QStringLiteral("Atenção! É Necessário informar o motivo de inventário! ");
+    const QString motivoInvalido =
+        QStringLiteral("Atenção! Motivo do Inventário não cadastrado para essa Operação ou não ativo no Sistema! ");
+
+    struct Caso {
+        const char* nome;
+        qlonglong almox;
+        qlonglong operacao;
+        QString tipo;
+        QVariant motivo;
+        int diasBase;
+        QString mensagem; // empty: accepted
+        qlonglong alterar = 0;
+    };
+    const Caso casos[] = {
+        {"pending inventory in the storeroom", comPendente, op, "I", {}, -1, pendentes},
+        {"started inventory in the storeroom", comIniciado, op, "I", {}, -1, pendentes},
+        {"only a finished one in the storeroom", comFinalizado, op, "I", {}, -1, {}},
+        {"altering while another is open", comPendente, op, "I", {}, -1, pendentes, finalizadoComAberto},
+        {"base date 3 days back", livre, op, "I", {}, -3, {}},
+        {"base date 3 days ahead", livre, op, "I", {}, 3, {}},
+        {"base date 4 days back", livre, op, "I", {}, -4, menorQue},
+        {"base date 4 days ahead", livre, op, "I", {}, 4, menorQue},
+        {"kind R without reason", livre, opRetorno, "R", {}, -1, semMotivo},
+        {"kind R with its reason", livre, opRetorno, "R", motivoR, -1, {}},
+        {"kind P without reason", livre, opPallet, "P", {}, -1, {}},
+        {"reason of another kind", livre, opRetorno, "R", motivoI, -1, motivoInvalido},
+        {"inactive reason", livre, opRetorno, "R", motivoInativo, -1, motivoInvalido},
+        {"unchanged reason of another kind", livre2, op, "I", motivoR, -1, {}, comMotivoDeOutroTipo},
+        {"no operation", livre, 0, "I", {}, -1, QStringLiteral("Atenção! É Necessário informar a Operação para inventário! ")},
+        {"inactive operation", livre, opInativa, "I", {}, -1, QStringLiteral("Operação não cadastrada no Sistema!")},
+        {"address counting without sector", livre, opSemSetor, "I", {}, -1,
+         QStringLiteral("Atenção! É necessário parametrizar o Setor e Motivo Bloqueio nesta Operação de Inventário!")},
+    };
+    TF_Inventario& r = registro();
+    r.CkB_Finalizado->setChecked(true);
+    r.B_LocalizaClick();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (!c.mensagem.isEmpty())
+            seam->expectMessage(c.mensagem);
+        QString tipoDepois;
+        const bool ok = posta(
+            [&](db::Query& t) {
+                campo(t, "CODIGO_ALMOXARIFADO", c.almox);
+                campo(t, "CODIGO_OPERACAO", c.operacao ? QVariant(c.operacao) : QVariant());
+                campo(t, "TIPO_OPERACAO", c.tipo);
+                if (!c.alterar || c.motivo.isNull())
+                    campo(t, "ID_MOTIVO_INVENTARIO", c.motivo);
+                campo(t, "DATA_BASE_ESTOQUE", hoje.addDays(c.diasBase));
+                t.beforePost = [&t, &tipoDepois, before = t.beforePost] {
+                    try {
+                        before();
+                    } catch (...) {
+                        tipoDepois = t.fieldByName(QStringLiteral("TIPO_OPERACAO")).asString();
+                        throw;
+                    }
+                };
+            },
+            c.alterar);
+        r.MainTable->beforePost = [&r] { r.MainTableBeforePost(); };
+        EXPECT_EQ(ok, c.mensagem.isEmpty()) << "shown: " << shownTexts().join(QLatin1Char('|')).toStdString();
+        if (c.operacao == opInativa) {
+            EXPECT_TRUE(tipoDepois.isEmpty()) << "the operation's fields are cleared";
+        }
+        seam->verifyAllConsumed();
+    }
+}
+
+// Two desktops can pass the check at once: the database refuses the second
+// header, and the user reads the window's own text.
+TEST_F(RegistroTest, SegundoInventarioAbertoRecusadoPeloBanco)
+{
+    const qlonglong op = operacao(0);
+    const qlonglong almox = almoxarifado(1, 0);
+    TF_Inventario& r = registro();
+    seam->expectModal(QStringLiteral("F_InventarioDetalhe"), [&](QDialog& w) {
+        auto& d = static_cast<TF_InventarioDetalhe&>(w);
+        db::Query& t = *r.MainTable;
+        t.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).setValue(almox);
+        t.fieldByName(QStringLiteral("CODIGO_OPERACAO")).setValue(op);
+        t.beforePost = [&, before = t.beforePost] {
+            before();
+            admin(QStringLiteral("insert into orvex_pcp.inventario (id_inventario, data, codigo_almoxarifado,"
+                                 " codigo_operacao) values (nextval('orvex_pcp.sq_inventario'), current_date, %1, %2)")
+                      .arg(almox)
+                      .arg(op));
+        };
+        d.B_Grava->click();
+        t.beforePost = [&r] { r.MainTableBeforePost(); };
+        EXPECT_EQ(t.state(), db::Query::State::Edit) << "back to edit after the rollback";
+    });
+    r.B_Novo->click();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(scalar("select pkg_erro.mensagem_erro($1)", {errors.first()}).toString(),
+              QStringLiteral("Não é possível incluir um novo registro. Existem inventários pendentes"))
+        << errors.first().toStdString();
+    errors.clear();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from orvex_pcp.inventario where codigo_almoxarifado = $1"), {almox}), 1);
+}
+
+TEST_F(RegistroTest, ExcluirSoPendentesEComPermissao)
+{
+    const qlonglong op = operacao(0);
+    const qlonglong pendente = inventario(almoxarifado(1, 0), op, 0);
+    const qlonglong iniciado = inventario(almoxarifado(1, 1), op, 1);
+    TF_Inventario& r = registro();
+
+    ASSERT_TRUE(vaiPara(iniciado));
+    EXPECT_FALSE(r.B_Exclui->isEnabled());
+    r.PopupMenu1Popup();
+    EXPECT_FALSE(r.Exclui1->isEnabled());
+    ASSERT_TRUE(vaiPara(pendente));
+    EXPECT_TRUE(r.B_Exclui->isEnabled());
+    r.PopupMenu1Popup();
+    EXPECT_TRUE(r.Exclui1->isEnabled());
+
+    // The server forbids deleting: not even a pending header.
+    admin("insert into orvex.permissao_usuario (usuario, no_delete) values (session_user, 1)");
+    r.FormShow();
+    ASSERT_TRUE(vaiPara(pendente));
+    EXPECT_FALSE(r.B_Exclui->isEnabled());
+    r.PopupMenu1Popup();
+    EXPECT_FALSE(r.Exclui1->isEnabled());
+    admin("delete from orvex.permissao_usuario where usuario = session_user");
+}
+
+TEST_F(RegistroTest, ExcluirRemoveLiberacoesSemContagemNaMesmaTransacao)
+{
+    const qlonglong op = operacao(0);
+    const qlonglong apagavel = inventario(almoxarifado(1, 0), op, 0);
+    const qlonglong comLeitura = inventario(almoxarifado(1, 1), op, 0);
+    for (qlonglong id : {apagavel, comLeitura})
+        exec(QStringLiteral("insert into orvex_pcp.controle_contagem_inventario (id_inventario, numero_contagem_liberada)"
+                            " values ($1, 1)"),
+             {id});
+    // A label read keeps its header: the delete fails in the database.
+    exec(QStringLiteral("insert into orvex_pcp.inventario_codbar (id_inventario, codbar) values ($1, '123')"), {comLeitura});
+    const QString liberacoes = QStringLiteral("select count(*) from orvex_pcp.controle_contagem_inventario where id_inventario = $1");
+    TF_Inventario& r = registro();
+
+    ASSERT_TRUE(vaiPara(comLeitura));
+    seam->expectMessage(QStringLiteral("Deseja excluir registro?"), ui::mrYes);
+    r.B_Exclui->click();
+    EXPECT_EQ(errors.size(), 1);
+    errors.clear();
+    EXPECT_EQ(count(liberacoes, {comLeitura}), 1) << "the release row comes back with the failed delete";
+    EXPECT_FALSE(database().inTransaction());
+    EXPECT_TRUE(vaiPara(comLeitura));
+
+    ASSERT_TRUE(vaiPara(apagavel));
+    seam->expectMessage(QStringLiteral("Deseja excluir registro?"), ui::mrYes);
+    r.B_Exclui->click();
+    EXPECT_EQ(count(liberacoes, {apagavel}), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from orvex_pcp.inventario where id_inventario = $1"), {apagavel}), 0);
+}
+
+} // namespace
