@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/DataControl.h"
+#include "ui/DataSource.h"
 
 #include <QComboBox>
 #include <QPointer>
@@ -8,7 +9,6 @@
 
 namespace ui {
 
-class DataSource;
 
 // Drop-down list over the rows of another query (the list source): each item
 // shows the list field of a row and stands for its key field. Bound to a
