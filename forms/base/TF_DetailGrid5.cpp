@@ -69,6 +69,34 @@ void rollbackQuietly(db::Database* database)
     }
 }
 
+// The save protocol shared by saving and deleting: change the record, apply
+// the cached updates and run the commit step in one transaction (started only
+// when none is open, committed or rolled back here either way); on failure
+// put the record back as the user needs it and report the failure.
+void applyInTransaction(db::Query* table, const std::function<void()>& change, const std::function<void()>& commitStep,
+                        const std::function<void()>& restore)
+{
+    db::Database* database = table->database();
+    if (!database->inTransaction())
+        database->startTransaction();
+    try {
+        change();
+        table->applyUpdates();
+        if (commitStep)
+            commitStep();
+        if (database->inTransaction())
+            database->commit();
+    } catch (...) {
+        rollbackQuietly(database);
+        try {
+            restore();
+        } catch (...) {
+        }
+        throw;
+    }
+    table->commitUpdates();
+}
+
 } // namespace
 
 TF_DetailGrid5::TF_DetailGrid5(QWidget* parent)
@@ -264,25 +292,10 @@ void TF_DetailGrid5::ExcluiRegistro(db::Query* MTable, bool Pergunta, int Retorn
     if (Retorno != ui::mrYes)
         return;
     MainTable = MTable;
-    db::Database* database = MainTable->database();
-    if (!database->inTransaction())
-        database->startTransaction();
-    try {
-        MainTable->deleteRecord();
-        MainTable->applyUpdates();
-        if (OnCommit)
-            OnCommit(true);
-        if (database->inTransaction())
-            database->commit();
-    } catch (...) {
-        rollbackQuietly(database);
-        try {
-            Cancela(); // the deleted record comes back
-        } catch (...) {
-        }
-        throw;
-    }
-    MainTable->commitUpdates();
+    applyInTransaction(
+        MainTable, [this] { MainTable->deleteRecord(); },
+        OnCommit ? std::function<void()>([this] { OnCommit(true); }) : std::function<void()>(),
+        [this] { Cancela(); }); // the deleted record comes back
 }
 
 void TF_DetailGrid5::ConsultaRegistro(db::Query* MTable)
@@ -324,25 +337,10 @@ void TF_DetailGrid5::Cancela()
 
 void TF_DetailGrid5::Grava()
 {
-    db::Database* database = MainTable->database();
-    if (!database->inTransaction())
-        database->startTransaction();
-    try {
-        MainTable->post();
-        MainTable->applyUpdates();
-        if (OnCommit)
-            OnCommit(false);
-        if (database->inTransaction())
-            database->commit();
-    } catch (...) {
-        rollbackQuietly(database);
-        try {
-            Altera(); // the user corrects the record and tries again
-        } catch (...) {
-        }
-        throw;
-    }
-    MainTable->commitUpdates();
+    applyInTransaction(
+        MainTable, [this] { MainTable->post(); },
+        OnCommit ? std::function<void()>([this] { OnCommit(false); }) : std::function<void()>(),
+        [this] { Altera(); }); // the user corrects the record and tries again
 }
 
 void TF_DetailGrid5::ExecutaOnExit()
