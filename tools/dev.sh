@@ -37,7 +37,7 @@ install_packages() {
   fi
   echo "installing: ${missing[*]}"
   sudo_cmd apt-get update -q
-  sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+  sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
 }
 
 build_all() {
