@@ -4,7 +4,7 @@
 
 namespace core {
 
-// Display formatting with a Delphi-style pattern, using formatSettings() separators.
+// Display formatting with a classic pattern, using formatSettings() separators.
 //   0  a digit always shown          #  a digit shown only if significant
 //   .  the decimal point (first one) ,  anywhere: group thousands
 //   E+ E- e+ e-  scientific notation, the zeros after it giving the exponent's digits

@@ -173,9 +173,9 @@ QString translate(const QString& p, int depth)
 
 } // namespace
 
-QString toQtDateFormat(const QString& delphiPattern)
+QString toQtDateFormat(const QString& pattern)
 {
-    return translate(delphiPattern, 0);
+    return translate(pattern, 0);
 }
 
 } // namespace core

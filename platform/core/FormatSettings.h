@@ -6,7 +6,7 @@
 namespace core {
 
 // Process-wide number and date settings (pt-BR). Date and time patterns use the
-// Delphi letters: d day, m month, y year, h hour, n minute, s second, z msec;
+// Pattern letters: d day, m month, y year, h hour, n minute, s second, z msec;
 // "m" right after "h"/"hh" means minutes.
 struct FormatSettings
 {
@@ -21,9 +21,9 @@ struct FormatSettings
 // Used on the user-interface thread only.
 FormatSettings& formatSettings();
 
-// Translates a Delphi date/time pattern into a QDate/QDateTime::toString pattern:
+// Translates a classic date/time pattern into a QDate/QDateTime::toString pattern:
 // "dd/mm/yyyy" -> "dd/MM/yyyy", "hh:nn:ss" -> "HH:mm:ss". Unknown letters and quoted
 // text become quoted literals; "ddddd"/"c"/"t"/"tt" expand to the settings' patterns.
-QString toQtDateFormat(const QString& delphiPattern);
+QString toQtDateFormat(const QString& pattern);
 
 } // namespace core

@@ -21,13 +21,13 @@ TEST(FormatSettings, DefaultsArePtBr)
 
 struct Pattern
 {
-    const char* delphi;
+    const char* classic;
     const char* qt;
 };
 
 void PrintTo(const Pattern& c, std::ostream* os)
 {
-    *os << "\"" << c.delphi << "\"";
+    *os << "\"" << c.classic << "\"";
 }
 
 class ToQtDateFormat : public ::testing::TestWithParam<Pattern>
@@ -36,7 +36,7 @@ class ToQtDateFormat : public ::testing::TestWithParam<Pattern>
 
 TEST_P(ToQtDateFormat, Translates)
 {
-    EXPECT_EQ(core::toQtDateFormat(QString::fromUtf8(GetParam().delphi)).toStdString(), GetParam().qt);
+    EXPECT_EQ(core::toQtDateFormat(QString::fromUtf8(GetParam().classic)).toStdString(), GetParam().qt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ToQtDateFormat, ::testing::Values(
