@@ -76,6 +76,8 @@ void rollbackQuietly(db::Database* database)
 void applyInTransaction(db::Query* table, const std::function<void()>& change, const std::function<void()>& commitStep,
                         const std::function<void()>& restore)
 {
+    // The commit step may run long server work and call the ERP's webhook.
+    const ui::BusyCursor busy;
     db::Database* database = table->database();
     if (!database->inTransaction())
         database->startTransaction();
