@@ -372,10 +372,13 @@ $$;
 -- Blocking -------------------------------------------------------------------
 
 -- Blocks (p_operacao 1) or releases (0) every live box at the inventory's
--- addresses: a history row for each box with the operation's sector and its
--- blocking or release reason, then the box's flag. Nothing changes when the
--- operation lacks the sector or either reason.
-CREATE FUNCTION pkg_inventario.bloqueio_desbloqueio_endereco(p_id_inventario numeric, p_operacao numeric)
+-- addresses, or only at p_id_endereco_almoxarifado when given (an address
+-- added to or removed from a started inventory): a history row for each box
+-- with the operation's sector and its blocking or release reason, then the
+-- box's flag. Nothing changes when the operation lacks the sector or either
+-- reason.
+CREATE FUNCTION pkg_inventario.bloqueia_lotes_endereco(p_id_inventario numeric, p_operacao numeric,
+                                                       p_id_endereco_almoxarifado numeric)
     RETURNS void
     LANGUAGE plpgsql VOLATILE
 AS $$
@@ -394,11 +397,15 @@ BEGIN
 
     WITH caixa AS MATERIALIZED (
         SELECT l.id_lote_entrada
-          FROM orvex_pcp.inventario_endereco ie
-          JOIN orvex_pcp.lote_entrada l ON l.id_endereco_almoxarifado = ie.id_endereco_almoxarifado
-                                       AND l.codigo_almoxarifado = v_inv.codigo_almoxarifado
-         WHERE ie.id_inventario = p_id_inventario
-           AND l.cancelado = 0 AND l.expedido = 0),
+          FROM orvex_pcp.lote_entrada l
+         WHERE l.codigo_almoxarifado = v_inv.codigo_almoxarifado
+           AND l.cancelado = 0 AND l.expedido = 0
+           AND CASE WHEN p_id_endereco_almoxarifado IS NULL
+                    THEN EXISTS (SELECT 1 FROM orvex_pcp.inventario_endereco ie
+                                  WHERE ie.id_inventario = p_id_inventario
+                                    AND ie.id_endereco_almoxarifado = l.id_endereco_almoxarifado)
+                    ELSE l.id_endereco_almoxarifado = p_id_endereco_almoxarifado
+               END),
     hist AS (
         INSERT INTO orvex_pcp.hist_bloqueio_lote_entrada
                (id_lote_entrada, id_setor_industria, id_motivo_bloqueio, bloqueado, data_operacao, usuario)
@@ -413,6 +420,14 @@ BEGIN
      WHERE l.id_lote_entrada = c.id_lote_entrada
        AND l.bloqueado <> p_operacao;
 END
+$$;
+
+-- Every address of the inventory.
+CREATE FUNCTION pkg_inventario.bloqueio_desbloqueio_endereco(p_id_inventario numeric, p_operacao numeric)
+    RETURNS void
+    LANGUAGE sql VOLATILE
+AS $$
+    SELECT pkg_inventario.bloqueia_lotes_endereco(p_id_inventario, p_operacao, NULL::numeric);
 $$;
 
 -- Closing comparison -----------------------------------------------------------
