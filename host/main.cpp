@@ -13,6 +13,7 @@
 
 #include <libpq-fe.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -72,6 +73,34 @@ void scheduleScreenshot(HostWindow& window)
     });
 }
 
+// Start-up check for the run command's test: INVENTARIO_HOST_CHECK=1 opens the
+// free-standing register once the main window is up, prints what it saw and
+// quits with 0 only when both windows are visible.
+void scheduleStartupCheck(HostWindow& window)
+{
+    if (qEnvironmentVariable("INVENTARIO_HOST_CHECK") != QLatin1String("1"))
+        return;
+    QTimer::singleShot(0, &window, [&window] {
+        const bool mainShown = window.isVisible();
+        for (QAction* a : window.findChildren<QAction*>())
+            if (a->text() == QStringLiteral("Inventário físico (janela &livre)"))
+                a->trigger();
+        QWidget* registerWindow = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w != &window && w->objectName() == QLatin1String("F_Inventario") && w->isVisible())
+                registerWindow = w;
+            else if (w->isVisible() && w != &window)
+                std::printf("inventario-host check: other window %s \"%s\"\n", w->metaObject()->className(),
+                            qPrintable(w->windowTitle()));
+        }
+        std::printf("inventario-host check: main window %s, register %s\n",
+                    mainShown ? "shown" : "missing",
+                    registerWindow ? qPrintable(registerWindow->windowTitle()) : "missing");
+        std::fflush(stdout);
+        QApplication::exit(mainShown && registerWindow ? 0 : 3);
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -98,6 +127,7 @@ int main(int argc, char** argv)
             return 1;
         window.show();
         scheduleScreenshot(window);
+        scheduleStartupCheck(window);
         rc = QApplication::exec();
     } // LibExit and unload before the connection closes
     return rc;

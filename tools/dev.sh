@@ -41,31 +41,38 @@ install_packages() {
 }
 
 build_all() {
-  cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE="${INV_BUILD_TYPE:-Debug}" >/dev/null
+  # The build type is chosen when the folder is first configured (or asked for).
+  local type=()
+  if [ ! -f "$build/CMakeCache.txt" ] || [ -n "${INV_BUILD_TYPE:-}" ]; then
+    type=(-DCMAKE_BUILD_TYPE="${INV_BUILD_TYPE:-Debug}")
+  fi
+  cmake -S "$here" -B "$build" "${type[@]}" >/dev/null
   cmake --build "$build" -j"${INV_JOBS:-2}"
 }
 
 run_demo() {
   local dir=${INV_DEMO_DIR:-/tmp/inv-pg} port=${INV_DEMO_PORT:-54320}
+  local webhook_port=${INV_DEMO_WEBHOOK_PORT:-8089}
   "$here/tools/pgcluster.sh" start --dir "$dir" --port "$port"
   local admin="host=$dir port=$port user=postgres dbname=postgres"
   if ! psql -X -At "$admin" -c "select 1 from pg_database where datname = 'inventario'" | grep -q 1; then
     psql -X -q "$admin" -c "create database inventario"
-    INVENTARIO_WEBHOOK_URL=http://127.0.0.1:8089/api \
+    INVENTARIO_WEBHOOK_URL=http://127.0.0.1:$webhook_port/api \
       "$here/hostdb/load.sh" "host=$dir port=$port user=postgres dbname=inventario" --demo
   fi
   # The demo ERP: receives the inventory postings and prints them.
   local receiver="$build/tools/webhook_receiver/webhook-receiver"
-  if [ -x "$receiver" ] && ! (exec 3<>/dev/tcp/127.0.0.1/8089) 2>/dev/null; then
-    "$receiver" --port 8089 >/tmp/inv-webhook.log 2>&1 &
-    echo "demo webhook receiver on 127.0.0.1:8089, requests in /tmp/inv-webhook.log"
+  if [ -x "$receiver" ] && ! (exec 3<>/dev/tcp/127.0.0.1/$webhook_port) 2>/dev/null; then
+    "$receiver" --port "$webhook_port" >"$dir.webhook.log" 2>&1 &
+    echo $! >"$dir.webhook.pid"
+    echo "demo webhook receiver on 127.0.0.1:$webhook_port, requests in $dir.webhook.log"
   fi
   local conn="host=$dir port=$port dbname=inventario user=inventario password=inventario"
   echo "demo database: $conn"
-  local host_bin="$build/host/inventario-host"
+  local host_bin="$build/bin/inventario-host"
   if [ ! -x "$host_bin" ]; then
-    echo "the host program is not built yet; the demo database is ready at: $conn"
-    return
+    echo "the host program was not found at $host_bin" >&2
+    exit 1
   fi
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "no display: starting the host under Xvfb"
