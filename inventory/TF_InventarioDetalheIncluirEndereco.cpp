@@ -5,6 +5,7 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Query.h"
+#include "db/Transaction.h"
 #include "forms/dialogs/SearchDialogs.h"
 #include "inventory/InventarioSql.h"
 #include "inventory/TF_Inventario.h"
@@ -245,8 +246,8 @@ void TF_InventarioDetalheIncluirEndereco::B_GravaClick()
         core::abort();
     }
     db::Query& inclui = *Detalhe->Q_Inclui_Endereco_Almoxarifado;
-    db::Database& banco = *inclui.database();
     try {
+        db::Transaction tx(*inclui.database(), db::Transaction::Join);
         db::Query& cab = Detalhe->cabecalho();
         inclui.close();
         inclui.paramByName(QStringLiteral("id_inventario")).setAsFloat(cab.fieldByName(QStringLiteral("ID_INVENTARIO")).asFloat());
@@ -259,11 +260,8 @@ void TF_InventarioDetalheIncluirEndereco::B_GravaClick()
         inclui.paramByName(QStringLiteral("apto")).setAsString(Edt_CamaraApto->text());
         ui::BusyCursor espera;
         inclui.execSQL();
-        if (banco.inTransaction())
-            banco.commit();
+        tx.commit();
     } catch (const std::exception& e) {
-        if (banco.inTransaction())
-            banco.rollback();
         ui::interaction().messageBox(QString::fromUtf8(e.what()), QStringLiteral(".:: Advertência ::."),
                                      ui::MsgIcon::Error, ui::MsgButtons::Ok, this);
         core::abort();

@@ -6,6 +6,7 @@
 #include "core/Convert.h"
 #include "db/Database.h"
 #include "db/Query.h"
+#include "db/Transaction.h"
 #include "forms/dialogs/SearchDialogs.h"
 #include "inventory/InventarioSql.h"
 #include "inventory/TF_Inventario.h"
@@ -106,17 +107,11 @@ void TF_InventarioDetalhe::b_excluiClick()
         core::abort();
     }
     // The clean-up of the item and its removal stand or fall together.
-    db::Database& banco = *lista.database();
-    const bool propria = !banco.inTransaction();
-    if (propria)
-        banco.startTransaction();
     try {
+        db::Transaction tx(*lista.database(), db::Transaction::Join);
         lista.deleteRecord();
-        if (propria && banco.inTransaction())
-            banco.commit();
+        tx.commit();
     } catch (...) {
-        if (propria && banco.inTransaction())
-            banco.rollback();
         if (lista.updatesPending())
             lista.cancelUpdates();
         throw;
@@ -495,19 +490,9 @@ void TF_InventarioDetalhe::b_IncluiProdutosAlmoxarifadoClick()
 
 void TF_InventarioDetalhe::incluiEnderecosPorCamara()
 {
-    db::Database& banco = *Q_InventarioEndereco->database();
-    const bool propria = !banco.inTransaction();
-    if (propria)
-        banco.startTransaction();
-    const auto depois = qScopeGuard([&] {
-        // Leaving the dialog without confirming must not leave our
-        // transaction open on the session's connection.
-        try {
-            if (propria && banco.inTransaction())
-                banco.rollback();
-        } catch (...) {
-        }
-    });
+    // A pending row is saved on its own first: leaving the dialog must not
+    // take the user's row with it. The dialog runs the inclusion in a
+    // transaction of its confirm step.
     if (editando(*Q_InventarioEndereco))
         Q_InventarioEndereco->post();
     {
@@ -526,20 +511,15 @@ void TF_InventarioDetalhe::incluiEnderecosPorCamara()
 
 void TF_InventarioDetalhe::incluiProdutosAlmoxarifado()
 {
-    db::Database& banco = *Q_Inclui_Produtos_Almoxarifado->database();
-    if (!banco.inTransaction())
-        banco.startTransaction();
     try {
         ui::BusyCursor espera;
+        db::Transaction tx(*Q_Inclui_Produtos_Almoxarifado->database(), db::Transaction::Join);
         Q_Inclui_Produtos_Almoxarifado->close();
         Q_Inclui_Produtos_Almoxarifado->paramByName(QStringLiteral("id_inventario"))
             .setAsFloat(campo(QStringLiteral("ID_INVENTARIO")).asFloat());
         Q_Inclui_Produtos_Almoxarifado->execSQL();
-        if (banco.inTransaction())
-            banco.commit();
+        tx.commit();
     } catch (...) {
-        if (banco.inTransaction())
-            banco.rollback();
         AbreProdutos(campo(QStringLiteral("ID_INVENTARIO")).asFloat());
         throw;
     }

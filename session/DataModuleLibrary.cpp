@@ -1,5 +1,7 @@
 #include "session/DataModuleLibrary.h"
 
+#include "ui/GridTexts.h"
+
 #include "core/Convert.h"
 #include "core/LanguageDispatcher.h"
 #include "db/Database.h"
@@ -73,6 +75,7 @@ TDataModule_Library::TDataModule_Library(QObject* owner)
 TDataModule_Library::~TDataModule_Library()
 {
     ui::setLanguageDispatcher(nullptr);
+    ui::setGridTextSource({});
     // Closing releases an adopted handle without closing it.
     Database1->close();
 }
@@ -98,6 +101,7 @@ void TDataModule_Library::DataModuleCreate()
         cxLocalizer.loadFromFile(path);
         cxLocalizer.setLanguageIndex(1);
         cxLocalizer.activate();
+        ui::setGridTextSource([this](const QString& key, const QString& builtIn) { return cxLocalizer.text(key, builtIn); });
     } catch (...) {
         ui::handleException(std::current_exception());
     }

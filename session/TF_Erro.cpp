@@ -1,5 +1,6 @@
 #include "session/TF_Erro.h"
 
+#include "db/DbError.h"
 #include "db/Query.h"
 #include "ui/Guard.h"
 #include "ui/Interaction.h"
@@ -115,13 +116,29 @@ TF_Erro::TF_Erro(QWidget* parent)
     Memo1->setFocus();
 }
 
-QString TF_Erro::userText(const QString& raw)
+QString TF_Erro::userText(const std::exception& error)
 {
+    const QString raw = QString::fromUtf8(error.what());
     try {
         db::Query q;
         q.setDatabaseName(QStringLiteral("Data_Base"));
-        q.setSql(QStringLiteral("select pkg_erro.mensagem_erro(:1) mensagem"));
-        q.paramByName(QStringLiteral("1")).setAsString(raw);
+        const auto* dbError = dynamic_cast<const db::DbError*>(&error);
+        if (dbError && !dbError->sqlState().isEmpty()) {
+            // By code, not by the server's wording (which follows lc_messages).
+            q.setSql(QStringLiteral("select pkg_erro.mensagem_erro(:1, :2, :3, :4, :5, :6) mensagem"));
+            const QString campos[] = {raw, dbError->sqlState(), dbError->constraint(), dbError->table(),
+                                      dbError->column(), dbError->detail()};
+            for (int i = 0; i < 6; ++i) {
+                db::Param& p = q.paramByName(QString::number(i + 1));
+                if (campos[i].isEmpty() && i > 0)
+                    p.clear();
+                else
+                    p.setAsString(campos[i]);
+            }
+        } else {
+            q.setSql(QStringLiteral("select pkg_erro.mensagem_erro(:1) mensagem"));
+            q.paramByName(QStringLiteral("1")).setAsString(raw);
+        }
         q.open();
         return q.fieldByName(QStringLiteral("mensagem")).asString();
     } catch (...) {
@@ -139,7 +156,12 @@ void TF_Erro::Translate(QObject*, const std::exception& error)
         return;
     }
     sMensagemTecnica = raw;
-    Memo1->setPlainText(userText(raw));
+    if (const auto* dbError = dynamic_cast<const db::DbError*>(&error)) {
+        const QString campos = dbError->technicalText();
+        if (!campos.isEmpty())
+            sMensagemTecnica += QLatin1Char('\n') + campos;
+    }
+    Memo1->setPlainText(userText(error));
     Memo1->setFocus();
     ui::interaction().showModal(this);
 }

@@ -49,7 +49,7 @@ public:
 
 private:
     void TranslateContabil();
-    QString userText(const QString& raw);
+    QString userText(const std::exception& error);
 };
 
 extern TF_Erro* F_Erro;

@@ -18,11 +18,19 @@ packages=(
   libcurl4-openssl-dev libssl-dev
   nlohmann-json3-dev libxlsxwriter-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  fonts-dejavu-core xvfb xauth
+  fonts-dejavu-core xvfb xauth locales
 )
 
 sudo_cmd() {
   if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# A second language for the server's messages: the tests check that errors
+# are understood by their codes, not by the server's English wording.
+install_locale() {
+  if ! locale -a 2>/dev/null | grep -qi '^es_ES\.utf-\?8$'; then
+    sudo_cmd localedef -i es_ES -f UTF-8 es_ES.UTF-8
+  fi
 }
 
 install_packages() {
@@ -32,12 +40,12 @@ install_packages() {
       missing+=("$p")
     fi
   done
-  if [ ${#missing[@]} -eq 0 ]; then
-    return
+  if [ ${#missing[@]} -ne 0 ]; then
+    echo "installing: ${missing[*]}"
+    sudo_cmd apt-get update -q
+    sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
   fi
-  echo "installing: ${missing[*]}"
-  sudo_cmd apt-get update -q
-  sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+  install_locale
 }
 
 build_all() {

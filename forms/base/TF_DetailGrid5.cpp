@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "db/Query.h"
+#include "db/Transaction.h"
 #include "forms/base/FormRoutines.h"
 #include "session/DataModuleLibrary.h"
 #include "session/ServerRoutines.h"
@@ -59,37 +60,23 @@ bool isMenuItem(const QAction* action)
     return std::any_of(owners.begin(), owners.end(), [](QObject* o) { return qobject_cast<QMenu*>(o) != nullptr; });
 }
 
-// Rolls back what is open; a failure here must not hide the one being reported.
-void rollbackQuietly(db::Database* database)
-{
-    try {
-        if (database->inTransaction())
-            database->rollback();
-    } catch (...) {
-    }
-}
-
 // The save protocol shared by saving and deleting: change the record, apply
-// the cached updates and run the commit step in one transaction (started only
-// when none is open, committed or rolled back here either way); on failure
-// put the record back as the user needs it and report the failure.
+// the cached updates and run the commit step in one transaction, which this
+// routine ends either way, also when the caller opened it; on failure put the
+// record back as the user needs it and report the failure.
 void applyInTransaction(db::Query* table, const std::function<void()>& change, const std::function<void()>& commitStep,
                         const std::function<void()>& restore)
 {
     // The commit step may run long server work and call the ERP's webhook.
     const ui::BusyCursor busy;
-    db::Database* database = table->database();
-    if (!database->inTransaction())
-        database->startTransaction();
     try {
+        db::Transaction tx(*table->database(), db::Transaction::FinishOpen);
         change();
         table->applyUpdates();
         if (commitStep)
             commitStep();
-        if (database->inTransaction())
-            database->commit();
+        tx.commit();
     } catch (...) {
-        rollbackQuietly(database);
         try {
             restore();
         } catch (...) {

@@ -45,9 +45,9 @@ enum TCloseAction { caNone, caHide, caFree, caMinimize };
 // saves (Grava) or discards (Cancela) the record in one database transaction
 // in which the derived form's OnCommit step writes the dependent rows.
 //
-// Transactions: Grava and ExcluiRegistro start one only when none is open,
-// and commit or roll back whatever is open, so a transaction a derived form
-// opened before calling them ends with them.
+// Transactions: Grava and ExcluiRegistro use the open transaction or open
+// one, and commit or roll back whatever is open (db::Transaction::FinishOpen),
+// so a transaction a derived form opened before calling them ends with them.
 //
 // With the session's NO_Update flag, AlteraRegistro locks the form when it
 // is activated: every tool-bar button but B_Sair and every menu item but

@@ -31,7 +31,8 @@ DbError errorFrom(const pg_conn* conn, const PGresult* res)
     }
     if (state.isEmpty() && (!conn || PQstatus(conn) != CONNECTION_OK))
         state = QStringLiteral("08006");
-    return DbError(message, state, field(PG_DIAG_MESSAGE_DETAIL), field(PG_DIAG_CONSTRAINT_NAME));
+    return DbError(message, state, field(PG_DIAG_MESSAGE_DETAIL), field(PG_DIAG_CONSTRAINT_NAME),
+                   field(PG_DIAG_TABLE_NAME), field(PG_DIAG_COLUMN_NAME));
 }
 
 } // namespace
@@ -212,6 +213,11 @@ bool Database::inTransaction() const
         return false;
     const PGTransactionStatusType st = PQtransactionStatus(m_conn);
     return st == PQTRANS_INTRANS || st == PQTRANS_INERROR || st == PQTRANS_ACTIVE;
+}
+
+bool Database::transactionFailed() const
+{
+    return m_conn && PQtransactionStatus(m_conn) == PQTRANS_INERROR;
 }
 
 ResultPtr Database::run(const QString& compiledSql, const std::vector<QByteArray>& values,

@@ -62,6 +62,8 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const;
+    // An open transaction in which a statement failed: only ROLLBACK helps.
+    bool transactionFailed() const;
 
     // Runs one statement with its parameters bound; fails with a DbError.
     ResultPtr execute(const QString& sql, const Params& params = {}) const;

@@ -19,19 +19,21 @@ Field::Field(Query* query, int index, QString name, FieldKind kind, bool calcula
 {
 }
 
+// A field whose column the current result lacks (see Query::defineField)
+// reads null and refuses writes.
 QVariant Field::value() const
 {
-    return m_query->currentValue(m_index);
+    return m_index < 0 ? QVariant() : m_query->currentValue(m_index);
 }
 
 QVariant Field::oldValue() const
 {
-    return m_query->currentOldValue(m_index);
+    return m_index < 0 ? QVariant() : m_query->currentOldValue(m_index);
 }
 
 bool Field::isModified() const
 {
-    return m_query->currentModified(m_index);
+    return m_index >= 0 && m_query->currentModified(m_index);
 }
 
 QString Field::asString() const
@@ -168,6 +170,8 @@ QVariant Field::convert(const QVariant& v) const
 
 void Field::setValue(const QVariant& v)
 {
+    if (m_index < 0)
+        throw DbError(QStringLiteral("Campo '%1' não existe no resultado atual").arg(m_name));
     m_query->setCurrentValue(m_index, convert(v));
 }
 

@@ -59,6 +59,7 @@ public:
     QVariant convert(const QVariant& v) const;
 
 private:
+    friend class Query;     // re-binds the field to the next result's column
     Query* m_query; // not owned
     int m_index;
     QString m_name;

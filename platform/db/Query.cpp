@@ -160,42 +160,44 @@ void Query::rebuildFields(pg_result* result)
     m_resultKinds.assign(static_cast<size_t>(ncols), FieldKind::Text);
     std::vector<std::unique_ptr<Field>> old = std::move(m_fields);
     m_fields.clear();
-    auto take = [&old](const QString& name) -> std::unique_ptr<Field> {
-        for (auto& f : old)
-            if (f && f->name().compare(name, Qt::CaseInsensitive) == 0)
-                return std::move(f);
+    auto take = [](std::vector<std::unique_ptr<Field>>& from, const QString& name) -> std::unique_ptr<Field> {
+        for (auto it = from.begin(); it != from.end(); ++it)
+            if (*it && (*it)->name().compare(name, Qt::CaseInsensitive) == 0) {
+                std::unique_ptr<Field> f = std::move(*it);
+                from.erase(it);
+                return f;
+            }
         return nullptr;
     };
     for (int c = 0; c < ncols; ++c) {
         const QString name = QString::fromUtf8(PQfname(result, c));
         const FieldKind kind = kindForOid(PQftype(result, c));
         m_resultKinds[static_cast<size_t>(c)] = kind;
-        auto prev = take(name);
-        auto f = std::make_unique<Field>(this, c, name, kind, false);
-        if (prev && !prev->isCalculated()) {
-            f->displayFormat = prev->displayFormat;
-            f->displayLabel = prev->displayLabel;
-            f->visible = prev->visible;
-            f->readOnly = prev->readOnly;
-            f->required = prev->required;
+        std::unique_ptr<Field> f = take(old, name);
+        if (f && f->isCalculated()) {
+            // A result column named like a client-only field: the column wins,
+            // the client-only one stays reachable among the retired.
+            m_retired.push_back(std::move(f));
         }
-        if (prev)
-            m_retired.push_back(std::move(prev));
+        if (!f)
+            f = take(m_retired, name);
+        if (!f)
+            f = std::make_unique<Field>(this, c, name, kind, false);
+        f->m_index = c;
+        f->m_kind = kind;
+        f->m_calculated = false;
         m_fields.push_back(std::move(f));
     }
-    // Client-only fields keep their objects and follow the result's columns.
+    // Client-only fields follow the result's columns; fields of vanished
+    // columns are retired, detached.
     for (auto& f : old) {
         if (!f)
             continue;
         if (f->isCalculated()) {
-            auto moved = std::make_unique<Field>(this, static_cast<int>(m_fields.size()), f->name(), f->kind(), true);
-            moved->displayFormat = f->displayFormat;
-            moved->displayLabel = f->displayLabel;
-            moved->visible = f->visible;
-            moved->readOnly = f->readOnly;
-            m_retired.push_back(std::move(f));
-            m_fields.push_back(std::move(moved));
+            f->m_index = static_cast<int>(m_fields.size());
+            m_fields.push_back(std::move(f));
         } else {
+            f->m_index = -1;
             m_retired.push_back(std::move(f));
         }
     }
@@ -301,6 +303,10 @@ Field& Query::defineField(const QString& name)
 {
     if (Field* f = findField(name))
         return *f;
+    // The open result has no column for it: its rows hold no value there.
+    if (isActive())
+        throw DbError(QStringLiteral("Campo '%1' não existe no resultado aberto de %2; defina-o com a consulta fechada")
+                          .arg(name, objectName()));
     // A placeholder until the result supplies the real column.
     m_fields.push_back(std::make_unique<Field>(this, static_cast<int>(m_fields.size()), name, FieldKind::Unknown, false));
     return *m_fields.back();

@@ -87,7 +87,12 @@ public:
     Field& fieldByName(const QString& name) const;   // fails with the name
     Field* findField(const QString& name) const;
     // A field known before open (display format, label ...); the result's
-    // column of the same name reuses it.
+    // column of the same name reuses it. On an open query only an existing
+    // name is accepted.
+    //
+    // A field object lives as long as the query: reopening binds the same
+    // object to the new result's column of that name, so pointers and
+    // references to fields never dangle.
     Field& defineField(const QString& name);
     // A client-only field, kept across reopen; filled by onCalcFields or by code.
     Field& addCalculatedField(const QString& name, FieldKind kind);
@@ -222,7 +227,10 @@ private:
     Fetched m_fetched;
     std::vector<FieldKind> m_resultKinds;
     std::vector<std::unique_ptr<Field>> m_fields;
-    std::vector<std::unique_ptr<Field>> m_retired;  // keeps pointers held by controls valid
+    // Fields of names the current result lacks, kept (detached, reading null)
+    // so that a pointer a control holds stays valid; the same object comes
+    // back when its name does. One per name.
+    std::vector<std::unique_ptr<Field>> m_retired;
     std::vector<Row> m_rows;
     int m_cur = -1;
     bool m_eof = true;

@@ -1,5 +1,9 @@
 #include "ui/DataGrid.h"
 
+#include "ui/GridTexts.h"
+
+#include <QMenu>
+
 #include "db/Field.h"
 #include "db/Query.h"
 #include "ui/DataSource.h"
@@ -51,7 +55,31 @@ DataGrid::DataGrid(QWidget* parent)
             emit doubleClicked(row);
     });
     connect(qApp, &QApplication::focusChanged, this, &DataGrid::onFocusChanged);
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QWidget::customContextMenuRequested, this, [this, header](const QPoint& pos) {
+        std::unique_ptr<QMenu> menu(headerMenu(header->logicalIndexAt(pos)));
+        menu->exec(header->mapToGlobal(pos));
+    });
     applyLayout();
+}
+
+QMenu* DataGrid::headerMenu(int column)
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("gridHeaderMenu"));
+    QAction* expand = menu->addAction(gridText(GridText::ExpandAll), this, &DataGrid::expandAll);
+    QAction* collapse = menu->addAction(gridText(GridText::CollapseAll), this, &DataGrid::collapseAll);
+    expand->setEnabled(m_groupColumn >= 0);
+    collapse->setEnabled(m_groupColumn >= 0);
+    menu->addSeparator();
+    QAction* fit = menu->addAction(gridText(GridText::BestFit), this, [this, column] { m_view->resizeColumnToContents(column); });
+    fit->setEnabled(column >= 0);
+    menu->addAction(gridText(GridText::BestFitAll), this, [this] {
+        for (int c = 0; c < m_model->columnCount(); ++c)
+            if (!m_view->isColumnHidden(c))
+                m_view->resizeColumnToContents(c);
+    });
+    return menu;
 }
 
 DataGrid::~DataGrid()

@@ -16,6 +16,7 @@
 #include <memory>
 
 class QAbstractItemModel;
+class QMenu;
 class QTreeView;
 
 namespace db {
@@ -177,6 +178,11 @@ public:
     using RowStyler = std::function<void(int row, bool selected, RowColors& colors)>;
     void setRowStyler(RowStyler styler);
     const RowStyler& rowStyler() const { return m_rowStyler; }
+    // The header's context menu for a column (-1: none), owned by the caller:
+    // expand/collapse all groups, fit one or all column widths. Its texts
+    // follow the grid texts of the session (ui/GridTexts.h).
+    QMenu* headerMenu(int column);
+
     void setSortOrder(int column, SortOrder order);    // the header's indicator; others go to none
     SortOrder sortOrder(int column) const;
 

@@ -1,5 +1,7 @@
 #include "ui/GridView.h"
 
+#include "ui/GridTexts.h"
+
 #include "ui/DataGrid.h"
 #include "ui/GridModel.h"
 
@@ -749,6 +751,18 @@ GridFooter::GridFooter(DataGrid* grid, GridModel* model, GridView* view, QWidget
 QSize GridFooter::sizeHint() const
 {
     return QSize(100, fontMetrics().height() + 10);
+}
+
+void GridView::paintEvent(QPaintEvent* event)
+{
+    QTreeView::paintEvent(event);
+    if (model()->rowCount() > 0)
+        return;
+    // An empty grid says so instead of looking broken.
+    QPainter p(viewport());
+    p.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    p.drawText(viewport()->rect().adjusted(4, 8, -4, -4), Qt::AlignHCenter | Qt::AlignTop,
+               gridText(GridText::NoDataInfoText));
 }
 
 void GridFooter::paintEvent(QPaintEvent*)

@@ -159,7 +159,7 @@ TEST_F(QueryTest, CachedInsertEditDeleteApplyWithOldValues)
     EXPECT_TRUE(q->updatesPending());
     EXPECT_EQ(names(), QStringList({"Picanha", "Alcatra", "Cupim"})) << "nothing written before apply";
 
-    db::Transaction tx(*database);
+    db::Transaction tx(*database, db::Transaction::Own);
     q->applyUpdates();
     tx.commit();
     q->commitUpdates();
@@ -349,6 +349,54 @@ TEST_F(QueryTest, LiveUpdateObjectWritesOnPost)
     q->fieldByName("nome").setAsString("Picanha Maturada");
     q->post();
     EXPECT_EQ(scalar("select nome from item where id = 1").toString(), "Picanha Maturada");
+}
+
+
+// A window that reopens with changing statements keeps one field object per
+// name: pointers held by controls stay valid, nothing piles up.
+TEST_F(QueryTest, FieldObjectsAreReboundAcrossReopenAndNeverDangle)
+{
+    auto q = query("select id, nome from item order by id");
+    db::Field& defined = q->defineField("NOME");
+    defined.displayLabel = "Nome do item";
+    q->open();
+    db::Field* nome = &q->fieldByName("nome");
+    EXPECT_EQ(nome, &defined) << "the field defined before open is the result's column";
+    EXPECT_EQ(nome->asString(), "Picanha");
+    EXPECT_EQ(nome->displayLabel, "Nome do item");
+
+    for (int i = 0; i < 50; ++i) {
+        q->close();
+        q->setSql(i % 2 ? "select nome, id from item order by id desc" : "select id, peso from item order by id");
+        q->open();
+        if (i % 2) {
+            EXPECT_EQ(&q->fieldByName("NOME"), nome) << "the same object comes back with its name";
+            EXPECT_EQ(nome->asString(), "Cupim");
+            EXPECT_EQ(nome->index(), 0);
+        } else {
+            EXPECT_EQ(q->findField("nome"), nullptr);
+            EXPECT_TRUE(nome->value().isNull()) << "a field of a vanished column reads null";
+            EXPECT_THROW(nome->setValue("x"), db::DbError);
+        }
+    }
+    EXPECT_EQ(q->fieldCount(), 2);
+}
+
+TEST_F(QueryTest, DefiningAnUnknownFieldOnAnOpenQueryIsRefused)
+{
+    auto q = items();
+    q->open();
+    EXPECT_EQ(&q->defineField("peso"), &q->fieldByName("PESO")) << "an existing name is fine";
+    try {
+        q->defineField("extra");
+        ADD_FAILURE() << "accepted";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.message().contains("extra")) << e.message().toStdString();
+    }
+    EXPECT_EQ(q->fieldCount(), 7);
+    for (q->first(); !q->eof(); q->next())
+        for (int f = 0; f < q->fieldCount(); ++f)
+            q->field(f).value();
 }
 
 } // namespace

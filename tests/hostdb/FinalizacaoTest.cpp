@@ -304,7 +304,7 @@ TEST_F(FinalizacaoTest, JoinsTheCallersTransactionAndJudgesByTheStockNotTheSitua
     c.itemProduto(inv, prod);
     const QStringList antes = c.retratoCaixas({alm, outro});
     {
-        db::Transaction t(*database);
+        db::Transaction t(*database, db::Transaction::Own);
         c.exec("update orvex_pcp.inventario set situacao = 2 where id_inventario = $1", {inv});
         finaliza(inv);
         EXPECT_EQ(caixa(cx), esperada(cx, alm, e1, {}, 1));
@@ -319,7 +319,7 @@ TEST_F(FinalizacaoTest, JoinsTheCallersTransactionAndJudgesByTheStockNotTheSitua
                   .toString(),
               QString("1"));
     {
-        db::Transaction t(*database);
+        db::Transaction t(*database, db::Transaction::Own);
         c.exec("update orvex_pcp.inventario set situacao = 1 where id_inventario = $1", {inv});
         desfaz(inv);
         t.commit();

@@ -395,7 +395,7 @@ TEST_F(TConexaoTest, LogRowSurvivesRollbackOfTheSessionTransaction)
 {
     server.reply(500, "fora do ar");
     {
-        db::Transaction transaction(*sessao);
+        db::Transaction transaction(*sessao, db::Transaction::Own);
         TConexao conexao;
         call(conexao);
         transaction.rollback();

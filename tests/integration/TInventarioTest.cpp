@@ -180,7 +180,7 @@ TEST_F(TInventarioTest, PostingInsideTheSessionTransactionSeesItAndItsLogSurvive
     server.reply(200, R"({"status":"Erro","message":"recusado"})");
     QString result;
     {
-        db::Transaction transaction(*sessao);
+        db::Transaction transaction(*sessao, db::Transaction::Own);
         // A change of the caller's transaction, not yet committed, is posted.
         sessao->execute(QStringLiteral("UPDATE orvex_pcp.inventario_codbar SET peso = 7.5 WHERE peso = 2.5"));
         TInventario inventario;

@@ -302,7 +302,9 @@ TEST_F(DetalheTest, IncluirEnderecosPorCamara)
         // Leaving with "&Sair" includes nothing and leaves no transaction open.
         seam->expectModal(QStringLiteral("F_InventarioDetalheIncluirEndereco"), [&](QDialog& w) {
             auto& c = static_cast<TF_InventarioDetalheIncluirEndereco&>(w);
-            EXPECT_TRUE(database().inTransaction());
+            // The inclusion runs in a transaction of its own confirm step;
+            // none is held open while the user types.
+            EXPECT_FALSE(database().inTransaction());
             seam->expectMessage(QStringLiteral(
                 "\"Atenção! Para confirmar a operação é necessário pelo menos a Câmara ser informada!\""));
             c.B_Grava->click();

@@ -3,7 +3,13 @@
 #include "ScriptedInteraction.h"
 using testsupport::ScriptedInteraction;
 #include "core/LanguageDispatcher.h"
+#include "session/DataModuleLibrary.h"
 #include "session/ServerRoutines.h"
+#include "ui/DataGrid.h"
+#include "ui/GridTexts.h"
+
+#include <QAction>
+#include <QMenu>
 
 #include <QDir>
 #include <QFile>
@@ -98,6 +104,36 @@ TEST_F(GridTextsTest, UnreadableFileIsReportedAndTheModuleStillCreated)
     TDataModule_Library dm;
     EXPECT_FALSE(dm.cxLocalizer.isActive());
     EXPECT_NE(dm.Database1, nullptr);
+}
+
+
+TEST_F(GridTextsTest, GridsTakeTheirTextsFromTheFileWhileTheModuleLives)
+{
+    QFile f(QDir(dir.path()).filePath("traducaodevexpress.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Languages]\n1=English\n2=Portuguese\n[English]\nExpandAll=Expand all\n"
+            "[Portuguese]\nExpandAll=Abrir todos os grupos\nNoDataInfoText=<Vazio>\n");
+    f.close();
+    const auto menuTexts = [] {
+        ui::DataGrid grid;
+        std::unique_ptr<QMenu> menu(grid.headerMenu(0));
+        QStringList texts;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                texts << a->text();
+        return texts;
+    };
+    const QStringList builtIn{"Expandir tudo", "Recolher tudo", "Ajustar largura da coluna",
+                              "Ajustar largura de todas as colunas"};
+    EXPECT_EQ(menuTexts(), builtIn);
+    {
+        TDataModule_Library::setHostFolder(dir.path());
+        TDataModule_Library dm;
+        EXPECT_EQ(menuTexts(), QStringList({"Abrir todos os grupos", "Recolher tudo", "Ajustar largura da coluna",
+                                            "Ajustar largura de todas as colunas"}));
+        EXPECT_EQ(ui::gridText(ui::GridText::NoDataInfoText), "<Vazio>");
+    }
+    EXPECT_EQ(menuTexts(), builtIn) << "built-in texts again once the module is gone";
 }
 
 } // namespace
