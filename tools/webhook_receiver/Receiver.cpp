@@ -101,6 +101,11 @@ std::string encoded(const std::string& utf8, const std::string& charset)
             } while (inLeft > 0 && (static_cast<unsigned char>(*in) & 0xC0) == 0x80);
         }
     }
+    // Stateful character sets close their last shift sequence here.
+    char* next = buffer;
+    std::size_t outLeft = sizeof buffer;
+    iconv(converter.get(), nullptr, nullptr, &next, &outLeft);
+    out.append(buffer, next);
     return out;
 }
 
