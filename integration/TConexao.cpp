@@ -5,6 +5,7 @@
 #include "db/Query.h"
 #include "http/TransportError.h"
 #include "integration/IntegracaoError.h"
+#include "integration/TextoResposta.h"
 #include "session/ServerRoutines.h"
 #include "ui/Guard.h"
 
@@ -19,6 +20,7 @@ const QString DataBase = QStringLiteral("Data_Base");
 const QString SequenciaLog = QStringLiteral("orvex_mat.sq_integracao_log");
 const QString UrlNaoInformada = QStringLiteral("URL API não informado.");
 const QString PermissaoNegada = QStringLiteral("403 : Permissão negada");
+const QString UrlInvalida = QStringLiteral("A URL cadastrada para a API %1 não é válida: \"%2\"");
 const QString JsonForaDoPadrao = QStringLiteral(
     "Atenção Json fora do padrão esperado pelo Talvoren ERP! Campos esperados: status e message, por favor verifique!");
 
@@ -78,9 +80,9 @@ TConexao::TConexao(QObject* owner)
     TDadosAPI->setObjectName(QStringLiteral("TDadosAPI"));
     TDadosAPI->setSql({
         QStringLiteral("SELECT ID_INTEGRACAO_API, NOME,"),
-        // One trailing "/" goes, so the service path follows a single "/";
-        // an empty address counts as none.
-        QStringLiteral("       NULLIF(CASE WHEN URL LIKE '%/' THEN SUBSTR(URL, 1, LENGTH(URL) - 1) ELSE URL END, '') AS URL,"),
+        // Blanks around it and one trailing "/" go, so the service path
+        // follows a single "/"; an empty address counts as none.
+        QStringLiteral("       NULLIF(REGEXP_REPLACE(BTRIM(URL, E' \\t\\r\\n'), '/$', ''), '') AS URL,"),
         QStringLiteral("       BTRIM(USUARIO, E' \\t\\r\\n') AS USUARIO,"),
         QStringLiteral("       BTRIM(SENHA, E' \\t\\r\\n') AS SENHA"),
         QStringLiteral("  FROM ORVEX_MAT.INTEGRACAO_API"),
@@ -93,7 +95,8 @@ TConexao::TConexao(QObject* owner)
         QStringLiteral("SELECT ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, STORED_PROCEDURE, FREQUENCIA,"),
         QStringLiteral("       ID_JOB, PONTEIRO_INTEGRACAO, ULTIMA_MENSAGEM, RESOLVE_AUTOMATICO"),
         QStringLiteral("  FROM ORVEX_MAT.INTEGRACAO_RECURSO"),
-        QStringLiteral(" WHERE UPPER(NOME_RECURSO) = UPPER(:nome_recurso)"),
+        QStringLiteral(" WHERE ID_INTEGRACAO_API = :id_integracao_api"),
+        QStringLiteral("   AND UPPER(NOME_RECURSO) = UPPER(:nome_recurso)"),
         QStringLiteral("   AND STRPOS(UPPER(STORED_PROCEDURE), UPPER(:stored_procedure)) > 0"),
         QStringLiteral(" ORDER BY ID_INTEGRACAO_RECURSO"),
         QStringLiteral(" LIMIT 1"),
@@ -215,20 +218,18 @@ QString TConexao::RetornaNomeServico(const QString& ANomeApi, const QString& ANo
     return q->fieldByName(QStringLiteral("STORED_PROCEDURE")).asString();
 }
 
-QString TConexao::RetornaNomeRecurso(const QString& ANomeApi, const QString& AServico)
+QString TConexao::RetornaNomeRecurso(const QVariant& AIdApi, const QString& AServico)
 {
     auto q = consultaSessao({
-        QStringLiteral("SELECT IR.NOME_RECURSO"),
-        QStringLiteral("  FROM ORVEX_MAT.INTEGRACAO_API IA"),
-        QStringLiteral("  JOIN ORVEX_MAT.INTEGRACAO_RECURSO IR ON IR.ID_INTEGRACAO_API = IA.ID_INTEGRACAO_API"),
-        QStringLiteral(" WHERE UPPER(IR.STORED_PROCEDURE) = UPPER(:servico)"),
-        QStringLiteral("   AND STRPOS(UPPER(IA.NOME), UPPER(:nome_api)) > 0"),
-        QStringLiteral("   AND IA.URL IS NOT NULL"),
-        QStringLiteral(" ORDER BY IR.ID_INTEGRACAO_RECURSO"),
+        QStringLiteral("SELECT NOME_RECURSO"),
+        QStringLiteral("  FROM ORVEX_MAT.INTEGRACAO_RECURSO"),
+        QStringLiteral(" WHERE ID_INTEGRACAO_API = :id_api"),
+        QStringLiteral("   AND UPPER(STORED_PROCEDURE) = UPPER(:servico)"),
+        QStringLiteral(" ORDER BY ID_INTEGRACAO_RECURSO"),
         QStringLiteral(" LIMIT 1"),
     });
+    q->paramByName(QStringLiteral("id_api")).setValue(AIdApi);
     q->paramByName(QStringLiteral("servico")).setAsString(AServico);
-    q->paramByName(QStringLiteral("nome_api")).setAsString(ANomeApi);
     q->open();
     if (q->isEmpty())
         return AServico;
@@ -285,15 +286,20 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
     const std::string corpo = AJson.dump();
     const QString jsonEnvio = QString::fromStdString(corpo);
     const TTipoOperacao tipoLog = RetornaTipoOperacao(AMetodoLog);
+    const bool interpretado = AJsonRetorno == QLatin1String("N");
 
     bool falhou = false;
     QString mensagemFalha;
     int codigoFalha = StatusFalhaGeral;
-    std::optional<QString> respostaInvalida;
+    // A reply the module refused: kept whole in the log of the failure.
+    std::optional<QString> respostaRecusada;
     auto registraFalha = [&](const std::exception& error) {
         falhou = true;
         mensagemFalha = MensagemExcecao(error);
         const auto* transporte = dynamic_cast<const http::TransportError*>(&error);
+        if (transporte && transporte->kind() == http::TransportError::Kind::InvalidUrl)
+            mensagemFalha = UrlInvalida.arg(TDadosAPI->fieldByName(QStringLiteral("NOME")).asString(),
+                                            QString::fromStdString(transporte->address()));
         codigoFalha = transporte && transporte->kind() == http::TransportError::Kind::ConnectionRefused
             ? StatusConexaoRecusada
             : StatusFalhaGeral;
@@ -301,6 +307,7 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
 
     // API row and request.
     bool semUrl = false;
+    QVariant idApi;
     std::optional<http::Response> reply;
     try {
         garanteConexao();
@@ -309,21 +316,24 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
         TDadosAPI->open();
         if (TDadosAPI->isEmpty() || TDadosAPI->fieldByName(QStringLiteral("URL")).isNull()) {
             semUrl = true;
-        } else if (const std::optional<http::Method> metodo = MetodoHttp(RetornaTipoOperacao(AOperacao))) {
-            http::Request request;
-            request.method = *metodo;
-            request.url = (TDadosAPI->fieldByName(QStringLiteral("URL")).asString() + QLatin1Char('/') + AServico)
-                              .toStdString();
-            request.headers = {
-                {"Content-Type", "application/json"},
-                {"Content-Encoding", "UTF-8"},
-                {"Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"},
-                {"User-Agent", "Mozilla/3.0 (compatible; Indy Library)"},
-            };
-            request.body = corpo;
-            request.basicAuth = http::BasicAuth{TDadosAPI->fieldByName(QStringLiteral("USUARIO")).asString().toStdString(),
-                                                TDadosAPI->fieldByName(QStringLiteral("SENHA")).asString().toStdString()};
-            reply = idHTTP.send(request);
+        } else {
+            idApi = TDadosAPI->fieldByName(QStringLiteral("ID_INTEGRACAO_API")).value();
+            if (const std::optional<http::Method> metodo = MetodoHttp(RetornaTipoOperacao(AOperacao))) {
+                http::Request request;
+                request.method = *metodo;
+                request.url = (TDadosAPI->fieldByName(QStringLiteral("URL")).asString() + QLatin1Char('/') + AServico)
+                                  .toStdString();
+                request.headers = {
+                    {"Content-Type", "application/json"},
+                    {"Content-Encoding", "UTF-8"},
+                    {"Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"},
+                    {"User-Agent", "Mozilla/3.0 (compatible; Indy Library)"},
+                };
+                request.body = corpo;
+                request.basicAuth = http::BasicAuth{TDadosAPI->fieldByName(QStringLiteral("USUARIO")).asString().toStdString(),
+                                                    TDadosAPI->fieldByName(QStringLiteral("SENHA")).asString().toStdString()};
+                reply = idHTTP.send(request);
+            }
         }
     } catch (const std::exception& error) {
         registraFalha(error);
@@ -331,30 +341,29 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
     if (semUrl)
         return texto(RetornaErroJson(UrlNaoInformada));
 
-    // An HTTP error status is an answer, not a failure: the body is the
-    // result and the only evidence, so the log row keeps it.
-    if (!falhou && reply && !statusDeSucesso(reply->status)) {
+    QString resposta;
+    if (!falhou && reply) {
         AStatusCode = reply->status;
-        const QString corpoResposta = QString::fromUtf8(reply->body);
-        const QString retorno = reply->status == 403 && corpoResposta.trimmed().isEmpty()
-            ? texto(RetornaErroJson(PermissaoNegada))
-            : corpoResposta;
-        GravaLog(AServico, tipoLog, AStatusCode, Aid_integracao, jsonEnvio, retorno, QString(), ANomeApi, QString());
-        return retorno;
+        resposta = TextoDaResposta(*reply);
     }
 
-    QString resposta;
+    // An HTTP error status is an answer, not a failure: the body is the
+    // result and the only evidence, so the log row keeps it whole; the user
+    // reads the status and the body made readable.
+    if (!falhou && reply && !statusDeSucesso(reply->status)) {
+        const bool negadoSemCorpo = reply->status == 403 && resposta.trimmed().isEmpty();
+        const QString retorno = negadoSemCorpo ? texto(RetornaErroJson(PermissaoNegada)) : resposta;
+        GravaLog(idApi, AServico, tipoLog, AStatusCode, Aid_integracao, jsonEnvio, retorno, QString(), QString());
+        return interpretado && !negadoSemCorpo ? TextoDeStatus(reply->status, retorno) : retorno;
+    }
+
     if (!falhou) {
         try {
-            if (reply) {
-                AStatusCode = reply->status;
-                resposta = QString::fromUtf8(reply->body);
-            }
             const qsizetype at = resposta.indexOf(QLatin1String("\"mensagem\""));
             if (at >= 0)
                 resposta.replace(at, 10, QStringLiteral("\"message\""));
             if (!resposta.contains(QLatin1String("status")) || !resposta.contains(QLatin1String("message"))) {
-                respostaInvalida = resposta;
+                respostaRecusada = resposta;
                 throw EIntegracaoException(JsonForaDoPadrao);
             }
         } catch (const std::exception& error) {
@@ -362,42 +371,56 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
         }
     }
 
+    if (!falhou && !interpretado) {
+        GravaLog(idApi, AServico, tipoLog, AStatusCode, Aid_integracao, jsonEnvio, resposta, QString(), QString());
+        return resposta;
+    }
+
+    // The interpreted result decides how the call is logged: a reply the
+    // module does not take as "OK" is never logged as concluded.
+    bool semStatus = false;
     if (!falhou) {
-        GravaLog(AServico, tipoLog, AStatusCode, Aid_integracao, jsonEnvio, resposta, QString(), ANomeApi, QString());
-        if (AJsonRetorno != QLatin1String("N"))
-            return resposta;
         try {
             const nlohmann::ordered_json json = nlohmann::ordered_json::parse(resposta.toStdString(), nullptr, false);
-            if (!json.is_object()) {
-                // Has the two words but is no JSON object: as unexpected as a
-                // reply without them, and kept the same way.
-                respostaInvalida = resposta;
-                throw EIntegracaoException(JsonForaDoPadrao);
-            }
+            respostaRecusada = resposta;
+            if (!json.is_object())
+                throw EIntegracaoException(JsonForaDoPadrao);   // has the two words, yet no JSON object
             const auto status = json.find("status");
-            if (status == json.end())
-                return resposta;
-            if (status->is_string() && status->get<std::string>() == "OK")
-                return QStringLiteral("OK");
-            const auto message = json.find("message");
-            if (message == json.end())
-                throw EIntegracaoException(resposta);
-            throw EIntegracaoException(QString::fromStdString(
-                message->is_string() ? message->get<std::string>() : message->dump()));
+            if (status == json.end()) {
+                semStatus = true;
+            } else if (status->is_string() && status->get<std::string>() == "OK") {
+                respostaRecusada.reset();
+            } else {
+                const auto message = json.find("message");
+                if (message == json.end())
+                    throw EIntegracaoException(resposta);
+                throw EIntegracaoException(QString::fromStdString(
+                    message->is_string() ? message->get<std::string>() : message->dump()));
+            }
         } catch (const std::exception& error) {
             registraFalha(error);
         }
     }
 
-    const QString retorno = respostaInvalida ? *respostaInvalida : texto(RetornaErroJson(mensagemFalha));
-    GravaLog(AServico, tipoLog, codigoFalha, Aid_integracao, jsonEnvio, retorno, QString(), ANomeApi,
-             respostaInvalida ? mensagemFalha : QString());
-    throw EIntegracaoException(mensagemFalha);
+    if (!falhou && semStatus) {
+        // Handed back as it is, and not "OK": the caller takes it as a failure.
+        GravaLog(idApi, AServico, tipoLog, StatusFalhaGeral, Aid_integracao, jsonEnvio, resposta, QString(), QString());
+        return TextoLegivel(resposta);
+    }
+    if (!falhou) {
+        GravaLog(idApi, AServico, tipoLog, AStatusCode, Aid_integracao, jsonEnvio, resposta, QString(), QString());
+        return QStringLiteral("OK");
+    }
+
+    const QString retorno = respostaRecusada ? *respostaRecusada : texto(RetornaErroJson(mensagemFalha));
+    GravaLog(idApi, AServico, tipoLog, codigoFalha, Aid_integracao, jsonEnvio, retorno, QString(),
+             respostaRecusada ? mensagemFalha : QString());
+    throw EIntegracaoException(TextoLegivel(mensagemFalha));
 }
 
-void TConexao::GravaLog(const QString& AServico, TTipoOperacao ATipo, int AStatus, const QString& AChave,
-                        const QString& AJsonEnvio, const QString& AJsonRetorno, const QString& AIdentificador,
-                        const QString& ANomeApi, const QString& AMensagem)
+void TConexao::GravaLog(const QVariant& AIdApi, const QString& AServico, TTipoOperacao ATipo, int AStatus,
+                        const QString& AChave, const QString& AJsonEnvio, const QString& AJsonRetorno,
+                        const QString& AIdentificador, const QString& AMensagem)
 {
     QString palavra = PalavraLog(ATipo);
     if (!AIdentificador.isEmpty())
@@ -406,8 +429,12 @@ void TConexao::GravaLog(const QString& AServico, TTipoOperacao ATipo, int AStatu
     const QString mensagemRetorno = AMensagem.isEmpty() ? AJsonRetorno : AMensagem;
 
     garanteConexao();
+    // Without the API row of the call there is no resource to log under.
+    if (AIdApi.isNull())
+        return;
     TIntegracaoRecurso->close();
-    TIntegracaoRecurso->paramByName(QStringLiteral("nome_recurso")).setAsString(RetornaNomeRecurso(ANomeApi, AServico));
+    TIntegracaoRecurso->paramByName(QStringLiteral("id_integracao_api")).setValue(AIdApi);
+    TIntegracaoRecurso->paramByName(QStringLiteral("nome_recurso")).setAsString(RetornaNomeRecurso(AIdApi, AServico));
     TIntegracaoRecurso->paramByName(QStringLiteral("stored_procedure")).setAsString(AServico.toUpper());
     TIntegracaoRecurso->open();
     if (TIntegracaoRecurso->isEmpty())
@@ -447,7 +474,9 @@ void TConexao::GravaLog(const QString& AServico, TTipoOperacao ATipo, int AStatu
     TIntegracaoLog->fieldByName(QStringLiteral("RESOLVE_INTEGRACAO")).setAsInteger(classe.resolveIntegracao);
     TIntegracaoLog->post();
 
-    if (!substituiu) {
+    // A failure that only repeats pending ones leaves the resource row as it
+    // was; a success always says so there.
+    if (!substituiu || classe.resolveIntegracao == 0) {
         TIntegracaoRecurso->edit();
         TIntegracaoRecurso->fieldByName(QStringLiteral("PONTEIRO_INTEGRACAO")).setAsDateTime(momento);
         TIntegracaoRecurso->fieldByName(QStringLiteral("ULTIMA_MENSAGEM")).setValue(classe.ultimaMensagem);

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
 #include <nlohmann/json.hpp>
 
@@ -71,14 +72,20 @@ public:
     //  - the error envelope text of "URL API não informado." when the API is
     //    missing or has no url (nothing sent, nothing logged, AStatusCode kept);
     //  - for an HTTP error status: the reply body, or the envelope of
-    //    "403 : Permissão negada" for a 403 without body (no exception);
-    //  - AJsonRetorno "N": "OK" when the reply's status is "OK", the reply text
-    //    when it has no status; any other status fails with its message;
+    //    "403 : Permissão negada" for a 403 without body (no exception); with
+    //    AJsonRetorno "N" the status and the body made readable instead
+    //    (TextoDeStatus), the envelope of the 403 as it is;
+    //  - AJsonRetorno "N": "OK" when the reply's status is "OK"; the reply made
+    //    readable when it has no top-level status; any other status fails with
+    //    its message. Both are logged once, as a pending failure that keeps the
+    //    whole reply, never as concluded;
     //  - otherwise the reply text.
-    // A transport failure (refused, time-out, TLS), a reply without the words
-    // status and message, or a failure in interpreting the reply is logged and
-    // thrown as EIntegracaoException with the failure's message. A failure to
-    // write the log (sequence, database) propagates as it is.
+    // Replies are decoded by the charset they declare. A transport failure (an
+    // address curl refuses, told in Portuguese; refused, time-out, TLS), a reply
+    // without the words status and message, or a failure in interpreting the
+    // reply is logged and thrown as EIntegracaoException with the failure's
+    // message, made readable (TextoLegivel). A failure to write the log
+    // (sequence, database) propagates as it is.
     QString RequestJson(const QString& ANomeApi, const QString& AOperacao, const QString& AServico,
                         const QString& Aid_integracao, const nlohmann::ordered_json& AJson, int& AStatusCode,
                         const QString& AMetodoLog, const QString& AJsonRetorno);
@@ -86,11 +93,15 @@ public:
 private:
     TTipoOperacao RetornaTipoOperacao(const QString& AOperacao) const;
     nlohmann::ordered_json RetornaErroJson(const QString& AMensagem) const;
-    QString RetornaNomeRecurso(const QString& ANomeApi, const QString& AServico);
+    // The resource of the API AIdApi whose service path is AServico (any case);
+    // AServico itself when there is none.
+    QString RetornaNomeRecurso(const QVariant& AIdApi, const QString& AServico);
     double ProximoSequencial(const QString& ASequence);
-    void GravaLog(const QString& AServico, TTipoOperacao ATipo, int AStatus, const QString& AChave,
-                  const QString& AJsonEnvio, const QString& AJsonRetorno, const QString& AIdentificador,
-                  const QString& ANomeApi, const QString& AMensagem);
+    // Logs one call under the resource of the API AIdApi (the API row the
+    // call used; null: not logged).
+    void GravaLog(const QVariant& AIdApi, const QString& AServico, TTipoOperacao ATipo, int AStatus,
+                  const QString& AChave, const QString& AJsonEnvio, const QString& AJsonRetorno,
+                  const QString& AIdentificador, const QString& AMensagem);
 
     // Connects Conexao again when it is closed (a failed connect at creation).
     void garanteConexao();

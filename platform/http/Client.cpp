@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -37,6 +38,11 @@ struct EasyDeleter {
     void operator()(CURL* handle) const noexcept { curl_easy_cleanup(handle); }
 };
 using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
+
+struct ResetOnExit {
+    CURL* handle;   // not owned
+    ~ResetOnExit() { curl_easy_reset(handle); }
+};
 
 struct SlistDeleter {
     void operator()(curl_slist* list) const noexcept { curl_slist_free_all(list); }
@@ -86,19 +92,33 @@ std::string urlPart(CURLU* url, CURLUPart part, unsigned flags)
     return result;
 }
 
+// The address by text alone, for one curl cannot parse: query, fragment and
+// anything before an "@" of the authority go.
+std::string addressByText(std::string url)
+{
+    url.erase(std::min(url.find_first_of("?#"), url.size()));
+    const std::size_t scheme = url.find("://");
+    const std::size_t start = scheme == std::string::npos ? 0 : scheme + 3;
+    const std::size_t end = std::min(url.find('/', start), url.size());
+    const std::size_t at = url.rfind('@', end);
+    if (at != std::string::npos && at >= start)
+        url.erase(start, at + 1 - start);
+    return url;
+}
+
 // The address for messages: no user, password, query or fragment.
 // Also collects the URL's own password so it can be scrubbed.
 std::string addressForMessage(const std::string& url, std::vector<std::string>& secrets)
 {
     UrlHandle handle(curl_url());
     if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
-        return "<invalid address>";
+        return addressByText(url);
     secrets.push_back(urlPart(handle.get(), CURLUPART_PASSWORD, 0));
     secrets.push_back(urlPart(handle.get(), CURLUPART_PASSWORD, CURLU_URLDECODE));
     for (CURLUPart part : {CURLUPART_USER, CURLUPART_PASSWORD, CURLUPART_OPTIONS, CURLUPART_QUERY, CURLUPART_FRAGMENT})
         curl_url_set(handle.get(), part, nullptr, 0);
     const std::string address = urlPart(handle.get(), CURLUPART_URL, 0);
-    return address.empty() ? std::string("<invalid address>") : address;
+    return address.empty() ? addressByText(url) : address;
 }
 
 bool hasLineBreak(std::string_view text)
@@ -204,6 +224,9 @@ Client::Client()
     m_impl->handle.reset(curl_easy_init());
     if (!m_impl->handle)
         throw TransportError(CURLE_FAILED_INIT, TransportError::Kind::Other, "libcurl could not create a handle");
+    // Cookie engine on for the handle's life, nothing read from disk. Not
+    // through CURLOPT_COOKIEFILE: a reset drops its file list unfreed.
+    m_impl->set(CURLOPT_COOKIELIST, "");
 }
 
 Client::~Client() = default;
@@ -219,9 +242,6 @@ void Client::setCaBundle(std::string path) { m_impl->caBundle = std::move(path);
 
 void Client::Impl::prepare(const Request& request, Transfer& transfer, curl_slist* headers)
 {
-    // Options of an earlier request must not leak into this one; cookies and
-    // live connections survive the reset.
-    curl_easy_reset(handle.get());
     errorBuffer[0] = '\0';
     set(CURLOPT_ERRORBUFFER, errorBuffer);
     set(CURLOPT_NOSIGNAL, 1L);
@@ -229,7 +249,6 @@ void Client::Impl::prepare(const Request& request, Transfer& transfer, curl_slis
     set(CURLOPT_PROTOCOLS_STR, "http,https");
     set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     set(CURLOPT_NOPROXY, kNoProxy);
-    set(CURLOPT_COOKIEFILE, "");   // cookie engine on, nothing read from disk
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caBundle.empty())
@@ -266,14 +285,16 @@ void Client::Impl::fail(CURLcode rc, const Request& request) const
     std::vector<std::string> secrets;
     if (request.basicAuth)
         secrets.push_back(request.basicAuth->password);
-    const std::string address = addressForMessage(request.url, secrets);
+    std::string address = addressForMessage(request.url, secrets);
 
     // curl's own buffer is the more precise text when it has one.
     std::string message = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(rc);
     message.append(" (").append(methodName(request.method)).append(" ").append(address).append(")");
-    for (const std::string& secret : secrets)
+    for (const std::string& secret : secrets) {
         replaceAll(message, secret, "***");
-    throw TransportError(rc, TransportError::kindOf(rc), message);
+        replaceAll(address, secret, "***");
+    }
+    throw TransportError(rc, TransportError::kindOf(rc), message, address);
 }
 
 Response Client::send(const Request& request)
@@ -298,15 +319,16 @@ Response Client::send(const Request& request)
         append("Expect:");
 
     Transfer transfer;
+    // Options of this request must not leak into the next one, and the handle
+    // must not keep pointers into this call's data: reset on every way out.
+    // Cookies, the cookie engine and live connections survive the reset.
+    const ResetOnExit reset{m_impl->handle.get()};
     m_impl->prepare(request, transfer, headers.get());
     const CURLcode rc = curl_easy_perform(m_impl->handle.get());
-    // The handle must not keep pointers into this call's data.
-    curl_easy_setopt(m_impl->handle.get(), CURLOPT_HTTPHEADER, nullptr);
-    if (rc != CURLE_OK)
-        m_impl->fail(rc, request);
-
     long status = 0;
     curl_easy_getinfo(m_impl->handle.get(), CURLINFO_RESPONSE_CODE, &status);
+    if (rc != CURLE_OK)
+        m_impl->fail(rc, request);
     return Response{static_cast<int>(status), std::move(transfer.body), std::move(transfer.headers)};
 }
 

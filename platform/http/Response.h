@@ -16,6 +16,9 @@ struct Response {
     Headers headers;   // of the final reply, in the order received
 
     std::optional<std::string> header(std::string_view name) const { return findHeader(headers, name); }
+    // The charset parameter of the Content-Type, unquoted and as given
+    // ("ISO-8859-1"); none when the reply declares none.
+    std::optional<std::string> charset() const;
 };
 
 } // namespace http

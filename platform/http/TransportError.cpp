@@ -2,18 +2,24 @@
 
 #include <curl/curl.h>
 
+#include <utility>
+
 namespace http {
 
-TransportError::TransportError(int curlCode, Kind kind, const std::string& message)
+TransportError::TransportError(int curlCode, Kind kind, const std::string& message, std::string address)
     : std::runtime_error(message)
     , m_curlCode(curlCode)
     , m_kind(kind)
+    , m_address(std::move(address))
 {
 }
 
 TransportError::Kind TransportError::kindOf(int curlCode) noexcept
 {
     switch (static_cast<CURLcode>(curlCode)) {
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return Kind::InvalidUrl;
     case CURLE_COULDNT_CONNECT:
         return Kind::ConnectionRefused;
     case CURLE_OPERATION_TIMEDOUT:
@@ -42,6 +48,7 @@ TransportError::Kind TransportError::kindOf(int curlCode) noexcept
 const char* kindName(TransportError::Kind kind) noexcept
 {
     switch (kind) {
+    case TransportError::Kind::InvalidUrl: return "InvalidUrl";
     case TransportError::Kind::ConnectionRefused: return "ConnectionRefused";
     case TransportError::Kind::Timeout: return "Timeout";
     case TransportError::Kind::Tls: return "Tls";

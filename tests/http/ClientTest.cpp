@@ -107,14 +107,40 @@ TEST_F(HttpClientTest, CookiesOfOneReplyGoWithTheNextRequestOfTheSameClient)
 {
     client.send(makeRequest(http::Method::Get, server.url("/set-cookie")));
     client.send(makeRequest(http::Method::Post, server.url("/next"), "{}"));
+    client.send(makeRequest(http::Method::Get, server.url("/after-next")));
     http::Client otherClient;
     otherClient.send(makeRequest(http::Method::Get, server.url("/other")));
 
     const std::vector<ReceivedRequest> received = server.received();
-    ASSERT_EQ(received.size(), 3u);
+    ASSERT_EQ(received.size(), 4u);
     EXPECT_FALSE(received[0].hasHeader("Cookie"));
     EXPECT_EQ(received[1].header("Cookie"), "session=abc123");
-    EXPECT_FALSE(received[2].hasHeader("Cookie")) << "cookies belong to one client";
+    EXPECT_EQ(received[2].header("Cookie"), "session=abc123") << "kept across every request";
+    EXPECT_FALSE(received[3].hasHeader("Cookie")) << "cookies belong to one client";
+}
+
+TEST(HttpResponse, CharsetIsTheContentTypeParameter)
+{
+    struct Case {
+        std::optional<std::string> contentType;
+        std::optional<std::string> charset;
+    };
+    const std::vector<Case> cases = {
+        {"application/json; charset=ISO-8859-1", "ISO-8859-1"},
+        {"text/html;CHARSET=\"windows-1252\"", "windows-1252"},
+        {"application/json; boundary=x ; charset = utf-8 ", "utf-8"},
+        {"application/json", std::nullopt},
+        {"application/json; charset=", std::nullopt},
+        {"application/json; xcharset=latin1", std::nullopt},
+        {std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.contentType.value_or("<none>"));
+        http::Response response;
+        if (c.contentType)
+            response.headers.push_back({"content-type", *c.contentType});
+        EXPECT_EQ(response.charset(), c.charset);
+    }
 }
 
 // Error statuses are replies, not failures.

@@ -140,14 +140,37 @@ TEST(HttpTransportError, UnreadableCaBundleIsATlsFailure)
     EXPECT_TRUE(server->received().empty());
 }
 
-TEST(HttpTransportError, OnlyHttpAndHttpsAreSpoken)
+// An address curl refuses is named in the failure as it was given, still
+// without credentials, query or fragment; other protocols count as refused.
+TEST(HttpTransportError, RefusedAddressIsNamedWithoutCredentials)
 {
-    http::Client client;
-    const std::optional<http::TransportError> error =
-        failureOf(client, makeRequest(http::Method::Get, "file:///etc/passwd"));
-    ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->kind(), http::TransportError::Kind::Other);
-    EXPECT_EQ(error->curlCode(), CURLE_UNSUPPORTED_PROTOCOL);
+    struct Case {
+        std::string url;
+        std::string address;
+        int curlCode;
+    };
+    const std::vector<Case> cases = {
+        {"http://127.0.0.1:1/api inventario", "http://127.0.0.1:1/api inventario", CURLE_URL_MALFORMAT},
+        {std::string("http://erp:") + kPassword + "@127.0.0.1:1/a b?token=abc#f", "http://127.0.0.1:1/a b",
+         CURLE_URL_MALFORMAT},
+        {" http://127.0.0.1:1/api", " http://127.0.0.1:1/api", CURLE_URL_MALFORMAT},
+        {"file:///etc/passwd", "file:///etc/passwd", CURLE_UNSUPPORTED_PROTOCOL},
+        {"htp://127.0.0.1:1/api", "htp://127.0.0.1:1/api", CURLE_UNSUPPORTED_PROTOCOL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        http::Client client;
+        http::Request request = postWithPassword(c.url);
+        const std::optional<http::TransportError> error = failureOf(client, request);
+        ASSERT_TRUE(error.has_value());
+        const std::string message = error->what();
+
+        EXPECT_EQ(error->kind(), http::TransportError::Kind::InvalidUrl) << message;
+        EXPECT_EQ(error->curlCode(), c.curlCode) << message;
+        EXPECT_EQ(error->address(), c.address);
+        EXPECT_NE(message.find(c.address), std::string::npos) << message;
+        EXPECT_EQ(message.find(kPassword), std::string::npos) << message;
+    }
 }
 
 } // namespace

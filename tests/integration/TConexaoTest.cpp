@@ -1,4 +1,5 @@
 #include "IntegrationFixture.h"
+#include "ReceiverServer.h"
 #include "WebhookServer.h"
 
 #include "ClosedPort.h"
@@ -23,7 +24,8 @@ const QString ForaDoPadrao = QStringLiteral(
 
 QString envelope(const QString& message)
 {
-    return QStringLiteral(R"({"errorCode":"404","status":"Erro","message":"%1"})").arg(message);
+    const json e = {{"errorCode", "404"}, {"status", "Erro"}, {"message", message.toStdString()}};
+    return QString::fromStdString(e.dump());
 }
 
 // The outcome of one RequestJson call.
@@ -36,6 +38,17 @@ struct Call {
 
 class TConexaoTest : public IntegrationFixture {
 protected:
+    // The project's receiver with the API's credentials, as the API's url.
+    std::unique_ptr<ReceiverServer> receiver(webhook::Options options)
+    {
+        options.user = "erp";
+        options.password = "s3nh@-Secreta";
+        auto started = std::make_unique<ReceiverServer>(std::move(options));
+        exec(QStringLiteral("UPDATE orvex_mat.integracao_api SET url = $1 WHERE id_integracao_api = $2"),
+             {QString::fromStdString(started->url("/")), idApi});
+        return started;
+    }
+
     void SetUp() override
     {
         IntegrationFixture::SetUp();
@@ -169,12 +182,14 @@ TEST_F(TConexaoTest, StatusOfTheReplyClassifiesTheCall)
 
         const Call c = call();
 
-        // An HTTP error status is an answer: no exception, the body as result.
+        // An HTTP error status is an answer: no exception; the user reads the
+        // status with the body.
         ASSERT_FALSE(c.threw) << c.error.toStdString();
         EXPECT_EQ(c.status, k.status);
-        const QString expected = k.status == 403 ? envelope(QStringLiteral("403 : Permissão negada"))
+        const QString kept = k.status == 403 ? envelope(QStringLiteral("403 : Permissão negada")) : QString::fromUtf8(k.body);
+        const QString expected = k.status == 403 ? kept
             : k.status == 200                    ? QStringLiteral("OK")
-                                                 : QString::fromUtf8(k.body);
+                                                 : QStringLiteral("%1 : %2").arg(k.status).arg(kept);
         EXPECT_EQ(c.result, expected);
         const auto rows = logRows();
         ASSERT_EQ(rows.size(), 1u);
@@ -182,8 +197,8 @@ TEST_F(TConexaoTest, StatusOfTheReplyClassifiesTheCall)
         EXPECT_EQ(rows[0].resolve, k.resolve);
         if (k.status != 200) {
             // The reply is the only evidence of the failure: it is kept.
-            EXPECT_EQ(rows[0].jsonRetorno, expected);
-            EXPECT_EQ(rows[0].mensagemRetorno, expected);
+            EXPECT_EQ(rows[0].jsonRetorno, kept);
+            EXPECT_EQ(rows[0].mensagemRetorno, kept);
         }
         EXPECT_EQ(recursoRow(idRecurso)[1], QVariant(QString::fromUtf8(k.ultimaMensagem)));
     }
@@ -278,6 +293,8 @@ TEST_F(TConexaoTest, ReplyOutsideTheEnvelopeFailsAndKeepsTheReply)
     }
 }
 
+// One row per call; a reply the module does not take as "OK" is logged as a
+// pending failure that keeps the whole reply, never as concluded.
 TEST_F(TConexaoTest, InterpretedResultAndRawReply)
 {
     struct Case {
@@ -285,15 +302,17 @@ TEST_F(TConexaoTest, InterpretedResultAndRawReply)
         const char* jsonRetorno;
         const char* result;   // nullptr = fails with `error`
         const char* error;
-        std::size_t logRows;
+        const char* situacao;
+        const char* mensagemRetorno;   // nullptr = the reply
     };
+    const char* concluida = "Integração Concluida";
+    const char* pendente = "Integração Pendente (Cliente)";
     const std::vector<Case> cases = {
-        {R"({"status":"OK","message":"feito"})", "N", "OK", nullptr, 1},
-        {R"({"status":"Erro","message":"Produto 12 sem cadastro"})", "S", R"({"status":"Erro","message":"Produto 12 sem cadastro"})", nullptr, 1},
-        {R"({"dados":{"status":"x","message":"y"}})", "N", R"({"dados":{"status":"x","message":"y"}})", nullptr, 1},
-        // Accepted by HTTP, refused by the ERP: logged as concluded, then as a failure.
-        {R"({"status":"Erro","message":"Produto 12 sem cadastro"})", "N", nullptr, "Produto 12 sem cadastro", 2},
-        {R"({"status":"ok","message":"minúsculo"})", "N", nullptr, "minúsculo", 2},
+        {R"({"status":"OK","message":"feito"})", "N", "OK", nullptr, concluida, nullptr},
+        {R"({"status":"Erro","message":"Produto 12 sem cadastro"})", "S", R"({"status":"Erro","message":"Produto 12 sem cadastro"})", nullptr, concluida, nullptr},
+        {R"({"dados":{"status":"x","message":"y"}})", "N", R"({"dados":{"status":"x","message":"y"}})", nullptr, pendente, nullptr},
+        {R"({"status":"Erro","message":"Produto 12 sem cadastro"})", "N", nullptr, "Produto 12 sem cadastro", pendente, "Produto 12 sem cadastro"},
+        {R"({"status":"ok","message":"minúsculo"})", "N", nullptr, "minúsculo", pendente, "minúsculo"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.body) + " " + k.jsonRetorno);
@@ -302,19 +321,21 @@ TEST_F(TConexaoTest, InterpretedResultAndRawReply)
 
         const Call c = call(QStringLiteral("I"), QStringLiteral("I"), QString::fromUtf8(k.jsonRetorno));
 
-        const auto rows = logRows();
-        ASSERT_EQ(rows.size(), k.logRows);
-        EXPECT_EQ(rows[0].situacao, QStringLiteral("Integração Concluida"));
         if (k.result) {
             ASSERT_FALSE(c.threw) << c.error.toStdString();
             EXPECT_EQ(c.result, QString::fromUtf8(k.result));
         } else {
             ASSERT_TRUE(c.threw);
             EXPECT_EQ(c.error, QString::fromUtf8(k.error));
-            EXPECT_EQ(rows[1].situacao, QStringLiteral("Integração Pendente (Cliente)"));
-            EXPECT_EQ(rows[1].jsonRetorno, envelope(QString::fromUtf8(k.error)));
-            EXPECT_EQ(rows[1].resolve, 1);
         }
+        const auto rows = logRows();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].situacao, QString::fromUtf8(k.situacao));
+        EXPECT_EQ(rows[0].resolve, k.situacao == concluida ? 0 : 1);
+        EXPECT_EQ(rows[0].jsonRetorno, QString::fromUtf8(k.body));
+        EXPECT_EQ(rows[0].mensagemRetorno, QString::fromUtf8(k.mensagemRetorno ? k.mensagemRetorno : k.body));
+        EXPECT_EQ(recursoRow(idRecurso)[1],
+                  QVariant(k.situacao == concluida ? QStringLiteral("Integração OK") : QStringLiteral("Integração com pendências")));
     }
 }
 
@@ -467,6 +488,176 @@ TEST_F(TConexaoTest, EnabledTestAndServiceLookup)
     EXPECT_FALSE(conexao.RecursoHabilitado(QStringLiteral("TalvorenWebhooks"), QStringLiteral("Inventario")));
     EXPECT_EQ(conexao.RetornaNomeServico(QStringLiteral("TalvorenWebhooks"), QStringLiteral("Inventario")),
               QStringLiteral("Inventario"));
+}
+
+// Replies of the project's receiver: decoded by their declared charset, kept
+// whole in the log, shown to the user as a short readable text.
+TEST_F(TConexaoTest, ReceiverRepliesAreDecodedKeptAndShownReadable)
+{
+    const QString recusado = QStringLiteral("Inventário recusado: situação inválida");
+    auto options = [](auto set) {
+        webhook::Options o;
+        set(o);
+        return o;
+    };
+    struct Case {
+        const char* name;
+        webhook::Options options;
+        std::optional<QString> result;   // none: fails
+        std::optional<QString> shown;    // exact result or error; none: only bounded
+        const char* situacao;
+        const char* ultimaMensagem;
+    };
+    const std::vector<Case> cases = {
+        {"declared ISO-8859-1, refused", options([&](auto& o) {
+             o.charset = "ISO-8859-1";
+             o.replyStatus = "Erro";
+             o.replyMessage = recusado.toStdString();
+         }),
+         std::nullopt, recusado, "Integração Pendente (Cliente)", "Integração com pendências"},
+        {"declared windows-1252, accepted", options([](auto& o) {
+             o.charset = "windows-1252";
+             o.replyMessage = "Recebido às 10h — ok";
+         }),
+         QStringLiteral("OK"), QStringLiteral("OK"), "Integração Concluida", "Integração OK"},
+        {"200 without a top-level status", options([](auto& o) { o.body = webhook::Body::NoStatus; }),
+         QStringLiteral(R"({"resultado":{"status":"OK","message":"Recebido"}})"),
+         QStringLiteral(R"({"resultado":{"status":"OK","message":"Recebido"}})"), "Integração Pendente (Cliente)",
+         "Integração com pendências"},
+        {"HTML error page", options([](auto& o) {
+             o.failStatus = 502;
+             o.body = webhook::Body::Html;
+         }),
+         QStringLiteral("502 : 502 Bad Gateway webhook-receiver"), QStringLiteral("502 : 502 Bad Gateway webhook-receiver"),
+         "Integração Pendente (Servidor)", "Integração com pendências"},
+        {"large error body", options([](auto& o) {
+             o.failStatus = 500;
+             o.body = webhook::Body::Large;
+         }),
+         QString(), std::nullopt, "Integração Pendente (Servidor)", "Integração com pendências"},
+        {"large refusal message", options([](auto& o) {
+             o.replyStatus = "Erro";
+             o.body = webhook::Body::Large;
+         }),
+         std::nullopt, std::nullopt, "Integração Pendente (Cliente)", "Integração com pendências"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        exec(QStringLiteral("TRUNCATE orvex_mat.integracao_log"));
+        const auto peer = receiver(k.options);
+
+        const Call c = call();
+
+        ASSERT_EQ(c.threw, !k.result.has_value()) << c.error.toStdString() << c.result.toStdString();
+        const QString shown = c.threw ? c.error : c.result;
+        if (k.shown)
+            EXPECT_EQ(shown, *k.shown);
+        else
+            EXPECT_TRUE(shown.size() <= 310 && shown.endsWith(QStringLiteral("…"))) << shown.size();
+        const auto rows = logRows();
+        ASSERT_EQ(rows.size(), 1u) << "one row per call";
+        EXPECT_EQ(rows[0].situacao, QString::fromUtf8(k.situacao));
+        EXPECT_EQ(recursoRow(idRecurso)[1], QVariant(QString::fromUtf8(k.ultimaMensagem)));
+        // The whole reply, decoded, is in the log.
+        const QString reply = rows[0].jsonRetorno;
+        EXPECT_FALSE(reply.contains(QChar::ReplacementCharacter));
+        if (k.options.replyMessage) {
+            EXPECT_TRUE(reply.contains(QString::fromStdString(*k.options.replyMessage))) << reply.toStdString();
+        }
+        if (k.options.body == webhook::Body::Html) {
+            EXPECT_TRUE(reply.startsWith(QStringLiteral("<html>")) && reply.endsWith(QStringLiteral("</html>\r\n")));
+        }
+        if (k.options.body == webhook::Body::Large) {
+            EXPECT_GT(reply.size(), 5'000'000);
+        }
+        if (c.threw) {
+            // The refused message itself, whole.
+            EXPECT_TRUE(rows[0].mensagemRetorno.startsWith(shown.chopped(1))) << rows[0].mensagemRetorno.size();
+        }
+    }
+}
+
+TEST_F(TConexaoTest, SuccessAfterPendingFailuresSaysSoInTheResourceRow)
+{
+    {
+        webhook::Options failing;
+        failing.failStatus = 503;
+        const auto peer = receiver(failing);
+        ASSERT_FALSE(call().threw);
+    }
+    exec(QStringLiteral("UPDATE orvex_mat.integracao_recurso SET ponteiro_integracao = TIMESTAMP '2000-01-01 00:00:00'"));
+    const auto peer = receiver({});
+
+    const Call c = call();
+
+    EXPECT_EQ(c.result, QStringLiteral("OK"));
+    const auto rows = logRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].idResolve.toDouble(), rows[1].id) << "the success supersedes the failure";
+    const QVariantList recurso = recursoRow(idRecurso);
+    EXPECT_GT(recurso[0].toDateTime(), QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+    EXPECT_EQ(recurso[1], QVariant(QStringLiteral("Integração OK")));
+}
+
+// The stored url is used without the blanks around it; one curl refuses is
+// named to the user, without its credentials, and logged.
+TEST_F(TConexaoTest, StoredUrlIsTrimmedAndAnInvalidOneIsNamed)
+{
+    const auto peer = receiver({});
+    const QString base = QString::fromStdString(peer->url(""));
+    struct Case {
+        QString url;
+        std::optional<QString> error;   // none: the call goes through
+    };
+    const QString address = base + QStringLiteral("/api inventario/") + Servico;
+    const std::vector<Case> cases = {
+        {QStringLiteral(" \t") + base + QStringLiteral("/ \r\n"), std::nullopt},
+        {base + QStringLiteral("/api inventario"),
+         QStringLiteral("A URL cadastrada para a API TalvorenWebhooks não é válida: \"%1\"").arg(address)},
+        {QString(base).replace(QStringLiteral("://"), QStringLiteral("://erp:s3nh@-Secreta@")) + QStringLiteral("/api inventario"),
+         QStringLiteral("A URL cadastrada para a API TalvorenWebhooks não é válida: \"%1\"").arg(address)},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.url.toStdString());
+        exec(QStringLiteral("TRUNCATE orvex_mat.integracao_log"));
+        exec(QStringLiteral("UPDATE orvex_mat.integracao_api SET url = $1"), {k.url});
+        const std::size_t before = peer->received().size();
+
+        const Call c = call();
+
+        const auto rows = logRows();
+        ASSERT_EQ(rows.size(), 1u);
+        if (!k.error) {
+            EXPECT_EQ(c.result, QStringLiteral("OK")) << c.error.toStdString();
+            ASSERT_EQ(peer->received().size(), before + 1);
+            EXPECT_EQ(peer->received().back().path, "/api/inventario");
+            continue;
+        }
+        ASSERT_TRUE(c.threw);
+        EXPECT_EQ(c.error, *k.error);
+        EXPECT_EQ(peer->received().size(), before);
+        EXPECT_EQ(rows[0].situacao, QStringLiteral("Integração Pendente (Cliente)"));
+        EXPECT_EQ(rows[0].jsonRetorno, envelope(*k.error));
+    }
+}
+
+// Two APIs with the same resource and path: each call is logged under the
+// resource of its own API.
+TEST_F(TConexaoTest, CallIsLoggedUnderTheResourceOfItsOwnApi)
+{
+    const auto peer = receiver({});
+    const double outraApi = api(QStringLiteral("OutraApi"), QString::fromStdString(peer->url("/")), QStringLiteral("erp"),
+                                QStringLiteral("s3nh@-Secreta"));
+    const double outroRecurso = recurso(outraApi, QStringLiteral("Inventario"), Servico);
+
+    const Call c = call(QStringLiteral("I"), QStringLiteral("I"), QStringLiteral("N"), QStringLiteral("OutraApi"));
+
+    EXPECT_EQ(c.result, QStringLiteral("OK")) << c.error.toStdString();
+    const auto rows = logRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].idRecurso, outroRecurso);
+    EXPECT_TRUE(recursoRow(idRecurso)[1].isNull()) << "the other API's resource row is untouched";
+    EXPECT_EQ(recursoRow(outroRecurso)[1], QVariant(QStringLiteral("Integração OK")));
 }
 
 } // namespace

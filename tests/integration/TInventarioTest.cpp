@@ -157,7 +157,7 @@ TEST_F(TInventarioTest, FormCallRaisesTheFailureWithTheWebHooksPrefix)
     };
     const std::vector<Case> cases = {
         {200, R"({"status":"Erro","message":"Produto P-NONE sem cadastro"})", "Produto P-NONE sem cadastro"},
-        {500, "Servidor em manutenção", "Servidor em manutenção"},
+        {500, "Servidor em manutenção", "500 : Servidor em manutenção"},
         {200, "sem envelope",
          "Atenção Json fora do padrão esperado pelo Talvoren ERP! Campos esperados: status e message, por favor verifique!"},
     };
@@ -191,7 +191,7 @@ TEST_F(TInventarioTest, PostingInsideTheSessionTransactionSeesItAndItsLogSurvive
     ASSERT_EQ(server.received().size(), 1u);
     EXPECT_NE(server.received()[0].body.find(R"({"codigo_produto":"P-CODBAR","quantidade":2,"peso":7.5})"),
               std::string::npos);
-    EXPECT_EQ(logRows().size(), 2u);
+    EXPECT_EQ(logRows().size(), 1u);
 }
 
 } // namespace

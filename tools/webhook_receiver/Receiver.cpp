@@ -3,8 +3,13 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <iconv.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
+#include <memory>
+#include <stdexcept>
 #include <string_view>
 
 namespace webhook {
@@ -72,7 +77,93 @@ std::string errorEnvelope(int status, const std::string& message)
     return jsonText(json);
 }
 
-constexpr const char* kJson = "application/json; charset=utf-8";
+// UTF-8 text in another character set; what it cannot hold becomes "?".
+std::string encoded(const std::string& utf8, const std::string& charset)
+{
+    const std::unique_ptr<void, int (*)(iconv_t)> converter(iconv_open(charset.c_str(), "UTF-8"), iconv_close);
+    if (converter.get() == reinterpret_cast<iconv_t>(-1))
+        throw std::invalid_argument("unknown character set " + charset);
+    std::string out;
+    char* in = const_cast<char*>(utf8.data());
+    std::size_t inLeft = utf8.size();
+    char buffer[4096];
+    while (inLeft > 0) {
+        char* next = buffer;
+        std::size_t outLeft = sizeof buffer;
+        const std::size_t rc = iconv(converter.get(), &in, &inLeft, &next, &outLeft);
+        out.append(buffer, next);
+        if (rc == static_cast<std::size_t>(-1) && errno != E2BIG) {
+            // Not representable (or broken input): skip one whole character.
+            out += '?';
+            do {
+                ++in;
+                --inLeft;
+            } while (inLeft > 0 && (static_cast<unsigned char>(*in) & 0xC0) == 0x80);
+        }
+    }
+    // Stateful character sets close their last shift sequence here.
+    char* next = buffer;
+    std::size_t outLeft = sizeof buffer;
+    iconv(converter.get(), nullptr, nullptr, &next, &outLeft);
+    out.append(buffer, next);
+    return out;
+}
+
+std::string envelope(const std::string& status, const std::string& message)
+{
+    nlohmann::ordered_json json;
+    json["status"] = status;
+    json["message"] = message;
+    return jsonText(json);
+}
+
+// Status and message only inside another object: the words are there, the
+// envelope is not.
+std::string nestedEnvelope(const std::string& message)
+{
+    nlohmann::ordered_json json;
+    json["resultado"]["status"] = "OK";
+    json["resultado"]["message"] = message;
+    return jsonText(json);
+}
+
+std::string reason(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 413: return "Request Entity Too Large";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Temporarily Unavailable";
+    case 504: return "Gateway Time-out";
+    default: return "Error";
+    }
+}
+
+// Shaped like the error page of a web server in front of the ERP.
+std::string htmlPage(int status, const std::string& message)
+{
+    const std::string title = std::to_string(status) + " " + reason(status);
+    std::string page = "<html>\r\n<head><title>" + title + "</title>\r\n"
+                       "<style>body { font-family: sans-serif; }</style></head>\r\n<body>\r\n"
+                       "<center><h1>" + title + "</h1></center>\r\n";
+    if (!message.empty())
+        page += "<p>" + message + "</p>\r\n";
+    return page + "<hr><center>webhook-receiver</center>\r\n</body>\r\n</html>\r\n";
+}
+
+std::string largeMessage()
+{
+    const std::string line = "Linha de diagnóstico do receptor; ";
+    std::string text;
+    text.reserve(5 * 1024 * 1024 + line.size());
+    while (text.size() < 5 * 1024 * 1024)
+        text += line;
+    return text;
+}
 
 } // namespace
 
@@ -128,20 +219,33 @@ void Receiver::handle(const httplib::Request& request, httplib::Response& respon
     if (!authorised(request)) {
         response.status = 401;
         response.set_header("WWW-Authenticate", "Basic realm=\"webhook-receiver\"");
-        response.set_content(errorEnvelope(401, "Usuário ou senha inválidos."), kJson);
+        response.set_content(encoded(errorEnvelope(401, "Usuário ou senha inválidos."), m_options.charset),
+                             "application/json; charset=" + m_options.charset);
         return;
     }
-    if (m_options.failStatus) {
-        const int status = *m_options.failStatus;
-        response.status = status;
-        response.set_content(errorEnvelope(status, "Falha simulada pelo receptor (status " + std::to_string(status) + ")."), kJson);
-        return;
+    const int status = m_options.failStatus.value_or(200);
+    const std::string message = m_options.replyMessage.value_or(
+        m_options.failStatus ? "Falha simulada pelo receptor (status " + std::to_string(status) + ")." : "Recebido");
+    std::string body;
+    std::string type = "application/json";
+    switch (m_options.body) {
+    case Body::Envelope:
+        body = m_options.failStatus ? errorEnvelope(status, message) : envelope(m_options.replyStatus.value_or("OK"), message);
+        break;
+    case Body::NoStatus:
+        body = nestedEnvelope(message);
+        break;
+    case Body::Html:
+        body = htmlPage(status, m_options.replyMessage.value_or(""));
+        type = "text/html";
+        break;
+    case Body::Large:
+        body = m_options.failStatus ? errorEnvelope(status, largeMessage())
+                                    : envelope(m_options.replyStatus.value_or("OK"), largeMessage());
+        break;
     }
-    nlohmann::ordered_json json;
-    json["status"] = m_options.replyStatus.value_or("OK");
-    json["message"] = "Recebido";
-    response.status = 200;
-    response.set_content(jsonText(json), kJson);
+    response.status = status;
+    response.set_content(encoded(body, m_options.charset), type + "; charset=" + m_options.charset);
 }
 
 } // namespace webhook
