@@ -107,7 +107,8 @@ CREATE TABLE orvex_pcp.hist_bloqueio_lote_entrada (
     data_operacao                  timestamp(0) NOT NULL,
     usuario                        varchar(63)  NOT NULL
 );
-CREATE INDEX ix_hist_bloqueio_lote ON orvex_pcp.hist_bloqueio_lote_entrada (id_lote_entrada);
+-- (box, row) finds a box's latest history row.
+CREATE INDEX ix_hist_bloqueio_lote ON orvex_pcp.hist_bloqueio_lote_entrada (id_lote_entrada, id_hist_bloqueio_lote_entrada);
 CREATE INDEX ix_hist_bloqueio_setor ON orvex_pcp.hist_bloqueio_lote_entrada (id_setor_industria);
 CREATE INDEX ix_hist_bloqueio_motivo ON orvex_pcp.hist_bloqueio_lote_entrada (id_motivo_bloqueio);
 

@@ -190,10 +190,11 @@ BEGIN
 
     WITH hist AS (
         INSERT INTO orvex_pcp.hist_bloqueio_lote_entrada
-               (id_lote_entrada, id_setor_industria, id_motivo_bloqueio, bloqueado, data_operacao, usuario)
+               (id_lote_entrada, id_setor_industria, id_motivo_bloqueio, bloqueado, data_operacao, usuario,
+                id_inventario)
         SELECT p.id_lote_entrada, v_inv.id_setor_industria,
                CASE WHEN p.bloqueado_depois = 1 THEN v_inv.id_motivo_bloqueio ELSE v_inv.id_motivo_desbloqueio END,
-               p.bloqueado_depois, p_agora, session_user
+               p.bloqueado_depois, p_agora, session_user, p_id_inventario
           FROM pg_temp.plano_movimento_estoque p
          WHERE p.bloqueado_depois <> p.bloqueado_antes
          ORDER BY p.id_lote_entrada
@@ -371,12 +372,33 @@ $$;
 
 -- Blocking -------------------------------------------------------------------
 
--- Blocks (p_operacao 1) or releases (0) every live box at the inventory's
+-- The boxes an inventory holds: blocked, and their latest blocking history
+-- row is that inventory's block. A box blocked for another reason (quality
+-- control, before or after the inventory's block) is not held by it.
+CREATE FUNCTION pkg_inventario.caixas_retidas(p_id_inventario numeric)
+    RETURNS TABLE (id_lote_entrada numeric)
+    LANGUAGE sql STABLE
+AS $$
+    SELECT h.id_lote_entrada
+      FROM orvex_pcp.hist_bloqueio_lote_entrada h
+      JOIN orvex_pcp.lote_entrada l ON l.id_lote_entrada = h.id_lote_entrada
+     WHERE h.id_inventario = p_id_inventario
+       AND h.bloqueado = 1
+       AND l.bloqueado = 1
+       AND NOT EXISTS (SELECT 1 FROM orvex_pcp.hist_bloqueio_lote_entrada x
+                        WHERE x.id_lote_entrada = h.id_lote_entrada
+                          AND x.id_hist_bloqueio_lote_entrada > h.id_hist_bloqueio_lote_entrada)
+$$;
+
+-- Blocks (p_operacao 1) the live unblocked boxes at the inventory's
 -- addresses, or only at p_id_endereco_almoxarifado when given (an address
--- added to or removed from a started inventory): a history row for each box
--- with the operation's sector and its blocking or release reason, then the
--- box's flag. Nothing changes when the operation lacks the sector or either
--- reason.
+-- added to a started inventory); releases (0) the boxes the inventory holds
+-- there (an address removed, or the whole inventory). A box blocked for
+-- another reason is neither claimed nor released. Each box changed gets a
+-- history row naming the inventory, with the operation's sector and its
+-- blocking or release reason. Nothing changes when the operation lacks the
+-- sector or either reason. The boxes are locked in key order first and
+-- chosen again under the lock, so a concurrent change is never overwritten.
 CREATE FUNCTION pkg_inventario.bloqueia_lotes_endereco(p_id_inventario numeric, p_operacao numeric,
                                                        p_id_endereco_almoxarifado numeric)
     RETURNS void
@@ -395,31 +417,59 @@ BEGIN
         RETURN;
     END IF;
 
-    WITH caixa AS MATERIALIZED (
-        SELECT l.id_lote_entrada
-          FROM orvex_pcp.lote_entrada l
-         WHERE l.codigo_almoxarifado = v_inv.codigo_almoxarifado
-           AND l.cancelado = 0 AND l.expedido = 0
-           AND CASE WHEN p_id_endereco_almoxarifado IS NULL
-                    THEN EXISTS (SELECT 1 FROM orvex_pcp.inventario_endereco ie
-                                  WHERE ie.id_inventario = p_id_inventario
-                                    AND ie.id_endereco_almoxarifado = l.id_endereco_almoxarifado)
-                    ELSE l.id_endereco_almoxarifado = p_id_endereco_almoxarifado
-               END),
-    hist AS (
-        INSERT INTO orvex_pcp.hist_bloqueio_lote_entrada
-               (id_lote_entrada, id_setor_industria, id_motivo_bloqueio, bloqueado, data_operacao, usuario)
-        SELECT c.id_lote_entrada, v_inv.id_setor_industria,
-               CASE WHEN p_operacao = 1 THEN v_inv.id_motivo_bloqueio ELSE v_inv.id_motivo_desbloqueio END,
-               p_operacao, v_agora, session_user
-          FROM caixa c
-         ORDER BY c.id_lote_entrada)
-    UPDATE orvex_pcp.lote_entrada l
-       SET bloqueado = p_operacao
+    -- Locked first, chosen below in a statement that sees what committed meanwhile.
+    PERFORM 1
+      FROM orvex_pcp.lote_entrada l
+     WHERE l.id_lote_entrada IN (SELECT c.id_lote_entrada
+                                   FROM pkg_inventario.caixas_bloqueio(p_id_inventario, p_operacao,
+                                                                       p_id_endereco_almoxarifado, v_inv.codigo_almoxarifado) c)
+     ORDER BY l.id_lote_entrada
+       FOR NO KEY UPDATE;
+
+    WITH caixa AS (
+        UPDATE orvex_pcp.lote_entrada l
+           SET bloqueado = p_operacao
+          FROM pkg_inventario.caixas_bloqueio(p_id_inventario, p_operacao, p_id_endereco_almoxarifado,
+                                              v_inv.codigo_almoxarifado) c
+         WHERE l.id_lote_entrada = c.id_lote_entrada
+           AND l.bloqueado <> p_operacao
+        RETURNING l.id_lote_entrada)
+    INSERT INTO orvex_pcp.hist_bloqueio_lote_entrada
+           (id_lote_entrada, id_setor_industria, id_motivo_bloqueio, bloqueado, data_operacao, usuario, id_inventario)
+    SELECT c.id_lote_entrada, v_inv.id_setor_industria,
+           CASE WHEN p_operacao = 1 THEN v_inv.id_motivo_bloqueio ELSE v_inv.id_motivo_desbloqueio END,
+           p_operacao, v_agora, session_user, p_id_inventario
       FROM caixa c
-     WHERE l.id_lote_entrada = c.id_lote_entrada
-       AND l.bloqueado <> p_operacao;
+     ORDER BY c.id_lote_entrada;
 END
+$$;
+
+-- The boxes bloqueia_lotes_endereco changes: to block, the live unblocked
+-- boxes of the storeroom at the inventory's addresses (or at the one
+-- address); to release, the boxes the inventory holds (at the one address
+-- when given).
+CREATE FUNCTION pkg_inventario.caixas_bloqueio(p_id_inventario numeric, p_operacao numeric,
+                                               p_id_endereco_almoxarifado numeric, p_codigo_almoxarifado numeric)
+    RETURNS TABLE (id_lote_entrada numeric)
+    LANGUAGE sql STABLE
+AS $$
+    SELECT l.id_lote_entrada
+      FROM orvex_pcp.lote_entrada l
+     WHERE p_operacao = 1
+       AND l.codigo_almoxarifado = p_codigo_almoxarifado
+       AND l.cancelado = 0 AND l.expedido = 0 AND l.bloqueado = 0
+       AND CASE WHEN p_id_endereco_almoxarifado IS NULL
+                THEN EXISTS (SELECT 1 FROM orvex_pcp.inventario_endereco ie
+                              WHERE ie.id_inventario = p_id_inventario
+                                AND ie.id_endereco_almoxarifado = l.id_endereco_almoxarifado)
+                ELSE l.id_endereco_almoxarifado = p_id_endereco_almoxarifado
+           END
+    UNION ALL
+    SELECT r.id_lote_entrada
+      FROM pkg_inventario.caixas_retidas(p_id_inventario) r
+      JOIN orvex_pcp.lote_entrada l ON l.id_lote_entrada = r.id_lote_entrada
+     WHERE p_operacao = 0
+       AND (p_id_endereco_almoxarifado IS NULL OR l.id_endereco_almoxarifado = p_id_endereco_almoxarifado)
 $$;
 
 -- Every address of the inventory.
@@ -523,7 +573,8 @@ $$;
 -- Boxes the comparison marks REENDERECAR are moved to where they were found
 -- even when not marked. Boxes found as counted keep their values. When the
 -- operation has a blocking sector and both reasons, the inventory's blocking
--- is released: live boxes left at its addresses are unblocked.
+-- is released: live boxes left at its addresses that the inventory holds
+-- (caixas_retidas) are unblocked; a box blocked for another reason stays so.
 -- Every change is a movement row (origem F) with a stock posting for each
 -- balance change; the adjustment is recorded in ajuste_estoque_inventario.
 CREATE FUNCTION pkg_inventario.finalizar_inventario(p_id_inventario numeric, p_numero_contagem numeric)
@@ -577,6 +628,7 @@ BEGIN
                    CASE WHEN v_libera AND d.bloqueado = 1 AND ie.id_inventario_endereco IS NOT NULL
                              AND d.cancelado_depois = 0 AND d.expedido_depois = 0
                              AND d.codigo_almoxarifado_depois = v_inv.codigo_almoxarifado
+                             AND r.id_lote_entrada IS NOT NULL
                         THEN 0 ELSE d.bloqueado END AS bloqueado_depois
               FROM (SELECT m.*,
                            CASE WHEN m.baixa THEN 1 WHEN m.retorno THEN 0 ELSE m.cancelado END AS cancelado_depois,
@@ -631,7 +683,9 @@ BEGIN
               LEFT JOIN orvex_pcp.inventario_endereco ie
                      ON ie.id_inventario = p_id_inventario
                     AND ie.codigo_almoxarifado = v_inv.codigo_almoxarifado
-                    AND ie.id_endereco_almoxarifado = d.id_endereco_depois) n
+                    AND ie.id_endereco_almoxarifado = d.id_endereco_depois
+              -- only the inventory's own blocking is lifted
+              LEFT JOIN pkg_inventario.caixas_retidas(p_id_inventario) r ON r.id_lote_entrada = d.id_lote_entrada) n
      WHERE n.baixa OR n.retorno
         OR (n.id_endereco_depois, n.id_pallet_depois) IS DISTINCT FROM (n.id_endereco_almoxarifado, n.id_pallet)
         OR n.bloqueado_depois <> n.bloqueado;
