@@ -140,7 +140,8 @@ $$;
 
 -- The session's plan of box changes, filled by a routine and written by
 -- grava_plano: one row per box that changes, with its values before and
--- after. Emptied at every commit.
+-- after and the row version (xmin) they were read from. Emptied at every
+-- commit.
 CREATE FUNCTION pkg_inventario.prepara_plano() RETURNS void
     LANGUAGE plpgsql VOLATILE
 AS $$
@@ -162,10 +163,42 @@ BEGIN
             expedido_antes                  numeric, expedido_depois                  numeric,
             bloqueado_antes                 numeric, bloqueado_depois                 numeric,
             data_cancelamento_antes         timestamp, data_cancelamento_depois       timestamp,
-            data_expedicao_antes            timestamp, data_expedicao_depois          timestamp
+            data_expedicao_antes            timestamp, data_expedicao_depois          timestamp,
+            versao                          xid NOT NULL
         ) ON COMMIT DELETE ROWS;
     END IF;
     DELETE FROM pg_temp.plano_movimento_estoque;
+END
+$$;
+
+-- Locks the boxes of the session's plan in key order (so two routines over
+-- the same boxes wait for each other instead of deadlocking) and tells
+-- whether each is still the row version the plan was computed from. A box
+-- changed meanwhile (shipped, blocked, adjusted by another inventory) makes
+-- the caller compute its plan again from the new state; after the last
+-- attempt the call is refused, naming the box.
+CREATE FUNCTION pkg_inventario.trava_plano(p_id_inventario numeric, p_ultima boolean) RETURNS boolean
+    LANGUAGE plpgsql VOLATILE
+AS $$
+DECLARE
+    v_caixa  numeric;
+BEGIN
+    PERFORM 1
+      FROM orvex_pcp.lote_entrada l
+     WHERE l.id_lote_entrada IN (SELECT p.id_lote_entrada FROM pg_temp.plano_movimento_estoque p)
+     ORDER BY l.id_lote_entrada
+       FOR NO KEY UPDATE;
+    -- A new statement: sees what committed while we waited.
+    SELECT min(l.numero_caixa) INTO v_caixa
+      FROM pg_temp.plano_movimento_estoque p
+      JOIN orvex_pcp.lote_entrada l ON l.id_lote_entrada = p.id_lote_entrada
+     WHERE l.xmin <> p.versao;
+    IF v_caixa IS NOT NULL AND p_ultima THEN
+        RAISE EXCEPTION 'A etiqueta % foi alterada por outra operação durante o ajuste de estoque do inventário %. Tente novamente.',
+            v_caixa, p_id_inventario
+            USING ERRCODE = 'IV002';
+    END IF;
+    RETURN v_caixa IS NULL;
 END
 $$;
 
@@ -557,6 +590,39 @@ BEGIN
 END
 $$;
 
+-- Later inventories ------------------------------------------------------------
+
+-- The transaction-long lock on a storeroom's sequence of inventories: shared
+-- by whoever creates an inventory or changes its date or storeroom, exclusive
+-- for an undo, which must see every later inventory.
+CREATE FUNCTION pkg_inventario.trava_almoxarifado(p_codigo_almoxarifado numeric, p_exclusiva boolean)
+    RETURNS void
+    LANGUAGE plpgsql VOLATILE
+AS $$
+BEGIN
+    IF p_exclusiva THEN
+        PERFORM pg_advisory_xact_lock(827301, p_codigo_almoxarifado::int);
+    ELSE
+        PERFORM pg_advisory_xact_lock_shared(827301, p_codigo_almoxarifado::int);
+    END IF;
+END
+$$;
+
+CREATE FUNCTION pkg_inventario.tg_inventario_sequencia() RETURNS trigger
+    LANGUAGE plpgsql
+AS $$
+BEGIN
+    IF TG_OP = 'INSERT' OR (NEW.data, NEW.codigo_almoxarifado) IS DISTINCT FROM (OLD.data, OLD.codigo_almoxarifado) THEN
+        PERFORM pkg_inventario.trava_almoxarifado(NEW.codigo_almoxarifado, false);
+    END IF;
+    RETURN NEW;
+END
+$$;
+
+CREATE TRIGGER tg_inventario_sequencia
+    BEFORE INSERT OR UPDATE OF data, codigo_almoxarifado ON orvex_pcp.inventario
+    FOR EACH ROW EXECUTE FUNCTION pkg_inventario.tg_inventario_sequencia();
+
 -- Finalization ---------------------------------------------------------------
 
 -- Adjusts the stock to count p_numero_contagem of a product, address or pallet
@@ -586,6 +652,7 @@ AS $$
 DECLARE
     v_inv       record;
     v_contagem  numeric := coalesce(p_numero_contagem, 1);
+    v_tentativa int;
     v_agora     timestamp := date_trunc('second', clock_timestamp())::timestamp;
     v_marcas    boolean;
     v_tudo      boolean;
@@ -605,90 +672,93 @@ BEGIN
     v_libera := v_inv.id_setor_industria IS NOT NULL AND v_inv.id_motivo_bloqueio IS NOT NULL
                 AND v_inv.id_motivo_desbloqueio IS NOT NULL;
 
-    PERFORM pkg_inventario.prepara_plano();
+    FOR v_tentativa IN 1..5 LOOP
+        PERFORM pkg_inventario.prepara_plano();
 
-    INSERT INTO pg_temp.plano_movimento_estoque
-    SELECT n.id_lote_entrada, v_contagem,
-           CASE WHEN n.baixa THEN 'B'
-                WHEN n.retorno THEN 'R'
-                WHEN (n.id_endereco_depois, n.id_pallet_depois) IS DISTINCT FROM (n.id_endereco_almoxarifado, n.id_pallet) THEN 'M'
-                ELSE 'D' END,
-           n.sequencial_produto, n.quantidade,
-           n.codigo_empresa, n.codigo_empresa_depois,
-           n.codigo_almoxarifado, n.codigo_almoxarifado_depois,
-           n.id_endereco_almoxarifado, n.id_endereco_depois,
-           n.id_pallet, n.id_pallet_depois,
-           n.peso, n.peso,
-           n.cancelado, n.cancelado_depois,
-           n.expedido, n.expedido_depois,
-           n.bloqueado, n.bloqueado_depois,
-           n.data_cancelamento, n.data_cancelamento_depois,
-           n.data_expedicao, n.data_expedicao_depois
-      FROM (SELECT d.*,
-                   CASE WHEN v_libera AND d.bloqueado = 1 AND ie.id_inventario_endereco IS NOT NULL
-                             AND d.cancelado_depois = 0 AND d.expedido_depois = 0
-                             AND d.codigo_almoxarifado_depois = v_inv.codigo_almoxarifado
-                             AND r.id_lote_entrada IS NOT NULL
-                        THEN 0 ELSE d.bloqueado END AS bloqueado_depois
-              FROM (SELECT m.*,
-                           CASE WHEN m.baixa THEN 1 WHEN m.retorno THEN 0 ELSE m.cancelado END AS cancelado_depois,
-                           CASE WHEN m.retorno THEN 0 ELSE m.expedido END AS expedido_depois,
-                           CASE WHEN m.baixa THEN v_agora WHEN m.retorno THEN NULL ELSE m.data_cancelamento END AS data_cancelamento_depois,
-                           CASE WHEN m.retorno THEN NULL ELSE m.data_expedicao END AS data_expedicao_depois,
-                           CASE WHEN m.retorno THEN v_inv.codigo_almoxarifado ELSE m.codigo_almoxarifado END AS codigo_almoxarifado_depois,
-                           CASE WHEN m.retorno THEN v_inv.codigo_empresa ELSE m.codigo_empresa END AS codigo_empresa_depois,
-                           CASE WHEN m.retorno OR m.move
-                                THEN coalesce(m.endereco_contagem, CASE WHEN m.no_almoxarifado THEN m.id_endereco_almoxarifado END)
-                                ELSE m.id_endereco_almoxarifado END AS id_endereco_depois,
-                           CASE WHEN NOT (m.retorno OR m.move) THEN m.id_pallet
-                                WHEN v_inv.realizar_contagem_pallet = 1 THEN m.pallet_contagem
-                                ELSE coalesce(m.pallet_contagem, CASE WHEN m.no_almoxarifado THEN m.id_pallet END) END AS id_pallet_depois
-                      FROM (SELECT a.*, l.*,
-                                   l.codigo_almoxarifado = v_inv.codigo_almoxarifado AS no_almoxarifado,
-                                   CASE WHEN v_inv.tipo_operacao IN ('C', 'P') THEN a.atualiza AND a.em_estoque AND NOT a.contada
-                                        WHEN v_inv.tipo_operacao = 'B' THEN a.atualiza AND a.contada AND l_vivo
-                                        ELSE false END AS baixa,
-                                   CASE WHEN v_inv.tipo_operacao IN ('C', 'P', 'R') THEN a.atualiza AND a.contada AND NOT l_vivo
-                                        ELSE false END AS retorno,
-                                   CASE WHEN v_inv.tipo_operacao IN ('C', 'P') THEN a.contada AND l_vivo AND (a.atualiza OR a.reenderecar)
-                                        ELSE false END AS move
-                              FROM (SELECT b.id_lote_entrada AS id_lote,
-                                           b.em_estoque, b.contada, b.endereco_contagem, b.pallet_contagem,
-                                           CASE WHEN v_marcas THEN coalesce(t.atualizar, false) ELSE v_tudo END AS atualiza,
-                                           coalesce(t.reenderecar, false) AS reenderecar
-                                      FROM (SELECT coalesce(e.id_lote_entrada, c.id_lote_entrada) AS id_lote_entrada,
-                                                   e.id_lote_entrada IS NOT NULL AS em_estoque,
-                                                   c.id_lote_entrada IS NOT NULL AS contada,
-                                                   ec.id_endereco_almoxarifado AS endereco_contagem,
-                                                   c.id_pallet AS pallet_contagem
-                                              FROM pkg_inventario.caixas_estoque(p_id_inventario) e
-                                              FULL JOIN pkg_inventario.caixas_contadas(p_id_inventario, v_contagem) c
-                                                     ON c.id_lote_entrada = e.id_lote_entrada
-                                              -- an address of another storeroom is not a place to move to
-                                              LEFT JOIN orvex_mat.endereco_almoxarifado ec
-                                                     ON ec.id_endereco_almoxarifado = c.id_endereco_almoxarifado
-                                                    AND ec.codigo_almoxarifado = v_inv.codigo_almoxarifado) b
-                                      LEFT JOIN (SELECT t.id_lote_entrada,
-                                                        bool_or(t.atualizar_conforme_contagem = 1) AS atualizar,
-                                                        bool_or(t.reenderecar > 0) AS reenderecar
-                                                   FROM orvex_pcp.temp_contagem_endereco_pallet t
-                                                  WHERE t.id_inventario = p_id_inventario
-                                                    AND t.numero_contagem = v_contagem
-                                                    AND t.id_lote_entrada IS NOT NULL
-                                                    AND (t.atualizar_conforme_contagem = 1 OR t.reenderecar > 0)
-                                                  GROUP BY t.id_lote_entrada) t ON t.id_lote_entrada = b.id_lote_entrada) a
-                              JOIN orvex_pcp.lote_entrada l ON l.id_lote_entrada = a.id_lote
-                             CROSS JOIN LATERAL (SELECT l.cancelado = 0 AND l.expedido = 0
-                                                        AND l.codigo_almoxarifado = v_inv.codigo_almoxarifado AS l_vivo) v) m) d
-              LEFT JOIN orvex_pcp.inventario_endereco ie
-                     ON ie.id_inventario = p_id_inventario
-                    AND ie.codigo_almoxarifado = v_inv.codigo_almoxarifado
-                    AND ie.id_endereco_almoxarifado = d.id_endereco_depois
-              -- only the inventory's own blocking is lifted
-              LEFT JOIN pkg_inventario.caixas_retidas(p_id_inventario) r ON r.id_lote_entrada = d.id_lote_entrada) n
-     WHERE n.baixa OR n.retorno
-        OR (n.id_endereco_depois, n.id_pallet_depois) IS DISTINCT FROM (n.id_endereco_almoxarifado, n.id_pallet)
-        OR n.bloqueado_depois <> n.bloqueado;
+        INSERT INTO pg_temp.plano_movimento_estoque
+        SELECT n.id_lote_entrada, v_contagem,
+               CASE WHEN n.baixa THEN 'B'
+                    WHEN n.retorno THEN 'R'
+                    WHEN (n.id_endereco_depois, n.id_pallet_depois) IS DISTINCT FROM (n.id_endereco_almoxarifado, n.id_pallet) THEN 'M'
+                    ELSE 'D' END,
+               n.sequencial_produto, n.quantidade,
+               n.codigo_empresa, n.codigo_empresa_depois,
+               n.codigo_almoxarifado, n.codigo_almoxarifado_depois,
+               n.id_endereco_almoxarifado, n.id_endereco_depois,
+               n.id_pallet, n.id_pallet_depois,
+               n.peso, n.peso,
+               n.cancelado, n.cancelado_depois,
+               n.expedido, n.expedido_depois,
+               n.bloqueado, n.bloqueado_depois,
+               n.data_cancelamento, n.data_cancelamento_depois,
+               n.data_expedicao, n.data_expedicao_depois, n.versao
+          FROM (SELECT d.*,
+                       CASE WHEN v_libera AND d.bloqueado = 1 AND ie.id_inventario_endereco IS NOT NULL
+                                 AND d.cancelado_depois = 0 AND d.expedido_depois = 0
+                                 AND d.codigo_almoxarifado_depois = v_inv.codigo_almoxarifado
+                                 AND r.id_lote_entrada IS NOT NULL
+                            THEN 0 ELSE d.bloqueado END AS bloqueado_depois
+                  FROM (SELECT m.*,
+                               CASE WHEN m.baixa THEN 1 WHEN m.retorno THEN 0 ELSE m.cancelado END AS cancelado_depois,
+                               CASE WHEN m.retorno THEN 0 ELSE m.expedido END AS expedido_depois,
+                               CASE WHEN m.baixa THEN v_agora WHEN m.retorno THEN NULL ELSE m.data_cancelamento END AS data_cancelamento_depois,
+                               CASE WHEN m.retorno THEN NULL ELSE m.data_expedicao END AS data_expedicao_depois,
+                               CASE WHEN m.retorno THEN v_inv.codigo_almoxarifado ELSE m.codigo_almoxarifado END AS codigo_almoxarifado_depois,
+                               CASE WHEN m.retorno THEN v_inv.codigo_empresa ELSE m.codigo_empresa END AS codigo_empresa_depois,
+                               CASE WHEN m.retorno OR m.move
+                                    THEN coalesce(m.endereco_contagem, CASE WHEN m.no_almoxarifado THEN m.id_endereco_almoxarifado END)
+                                    ELSE m.id_endereco_almoxarifado END AS id_endereco_depois,
+                               CASE WHEN NOT (m.retorno OR m.move) THEN m.id_pallet
+                                    WHEN v_inv.realizar_contagem_pallet = 1 THEN m.pallet_contagem
+                                    ELSE coalesce(m.pallet_contagem, CASE WHEN m.no_almoxarifado THEN m.id_pallet END) END AS id_pallet_depois
+                          FROM (SELECT a.*, l.*, l.xmin AS versao,
+                                       l.codigo_almoxarifado = v_inv.codigo_almoxarifado AS no_almoxarifado,
+                                       CASE WHEN v_inv.tipo_operacao IN ('C', 'P') THEN a.atualiza AND a.em_estoque AND NOT a.contada
+                                            WHEN v_inv.tipo_operacao = 'B' THEN a.atualiza AND a.contada AND l_vivo
+                                            ELSE false END AS baixa,
+                                       CASE WHEN v_inv.tipo_operacao IN ('C', 'P', 'R') THEN a.atualiza AND a.contada AND NOT l_vivo
+                                            ELSE false END AS retorno,
+                                       CASE WHEN v_inv.tipo_operacao IN ('C', 'P') THEN a.contada AND l_vivo AND (a.atualiza OR a.reenderecar)
+                                            ELSE false END AS move
+                                  FROM (SELECT b.id_lote_entrada AS id_lote,
+                                               b.em_estoque, b.contada, b.endereco_contagem, b.pallet_contagem,
+                                               CASE WHEN v_marcas THEN coalesce(t.atualizar, false) ELSE v_tudo END AS atualiza,
+                                               coalesce(t.reenderecar, false) AS reenderecar
+                                          FROM (SELECT coalesce(e.id_lote_entrada, c.id_lote_entrada) AS id_lote_entrada,
+                                                       e.id_lote_entrada IS NOT NULL AS em_estoque,
+                                                       c.id_lote_entrada IS NOT NULL AS contada,
+                                                       ec.id_endereco_almoxarifado AS endereco_contagem,
+                                                       c.id_pallet AS pallet_contagem
+                                                  FROM pkg_inventario.caixas_estoque(p_id_inventario) e
+                                                  FULL JOIN pkg_inventario.caixas_contadas(p_id_inventario, v_contagem) c
+                                                         ON c.id_lote_entrada = e.id_lote_entrada
+                                                  -- an address of another storeroom is not a place to move to
+                                                  LEFT JOIN orvex_mat.endereco_almoxarifado ec
+                                                         ON ec.id_endereco_almoxarifado = c.id_endereco_almoxarifado
+                                                        AND ec.codigo_almoxarifado = v_inv.codigo_almoxarifado) b
+                                          LEFT JOIN (SELECT t.id_lote_entrada,
+                                                            bool_or(t.atualizar_conforme_contagem = 1) AS atualizar,
+                                                            bool_or(t.reenderecar > 0) AS reenderecar
+                                                       FROM orvex_pcp.temp_contagem_endereco_pallet t
+                                                      WHERE t.id_inventario = p_id_inventario
+                                                        AND t.numero_contagem = v_contagem
+                                                        AND t.id_lote_entrada IS NOT NULL
+                                                        AND (t.atualizar_conforme_contagem = 1 OR t.reenderecar > 0)
+                                                      GROUP BY t.id_lote_entrada) t ON t.id_lote_entrada = b.id_lote_entrada) a
+                                  JOIN orvex_pcp.lote_entrada l ON l.id_lote_entrada = a.id_lote
+                                 CROSS JOIN LATERAL (SELECT l.cancelado = 0 AND l.expedido = 0
+                                                            AND l.codigo_almoxarifado = v_inv.codigo_almoxarifado AS l_vivo) v) m) d
+                  LEFT JOIN orvex_pcp.inventario_endereco ie
+                         ON ie.id_inventario = p_id_inventario
+                        AND ie.codigo_almoxarifado = v_inv.codigo_almoxarifado
+                        AND ie.id_endereco_almoxarifado = d.id_endereco_depois
+                  -- only the inventory's own blocking is lifted
+                  LEFT JOIN pkg_inventario.caixas_retidas(p_id_inventario) r ON r.id_lote_entrada = d.id_lote_entrada) n
+         WHERE n.baixa OR n.retorno
+            OR (n.id_endereco_depois, n.id_pallet_depois) IS DISTINCT FROM (n.id_endereco_almoxarifado, n.id_pallet)
+            OR n.bloqueado_depois <> n.bloqueado;
+        EXIT WHEN pkg_inventario.trava_plano(p_id_inventario, v_tentativa = 5);
+    END LOOP;
 
     PERFORM pkg_inventario.grava_plano(p_id_inventario, 'F', v_agora, true);
 
@@ -715,6 +785,7 @@ AS $$
 DECLARE
     v_inv       record;
     v_contagem  numeric := coalesce(p_numero_contagem, 1);
+    v_tentativa int;
     v_agora     timestamp := date_trunc('second', clock_timestamp())::timestamp;
 BEGIN
     SELECT * INTO v_inv FROM pkg_inventario.le_inventario(p_id_inventario);
@@ -724,58 +795,61 @@ BEGIN
             p_id_inventario;
     END IF;
 
-    PERFORM pkg_inventario.prepara_plano();
+    FOR v_tentativa IN 1..5 LOOP
+        PERFORM pkg_inventario.prepara_plano();
 
-    INSERT INTO pg_temp.plano_movimento_estoque
-    WITH produto AS MATERIALIZED (
-        SELECT ip.sequencial_produto
-          FROM orvex_pcp.inventario_produto ip
-          JOIN orvex_ven.produto p ON p.sequencial_produto = ip.sequencial_produto
-          JOIN orvex_mat.material m ON m.codigo_material = p.codigo_material
-         WHERE ip.id_inventario = p_id_inventario
-           AND ip.atualizar = 1
-           AND m.aplicacao_direta = 0),
-    lida AS (
-        SELECT DISTINCT ON (l.id_lote_entrada) l.id_lote_entrada, r.peso
-          FROM orvex_pcp.inventario_codbar r
-          JOIN produto p ON p.sequencial_produto = r.sequencial_produto
-          JOIN orvex_pcp.lote_entrada l
-            ON l.numero_caixa = CASE WHEN r.codbar ~ '^[0-9]{1,14}$' THEN r.codbar::numeric END
-           AND l.sequencial_produto = r.sequencial_produto
-         WHERE r.id_inventario = p_id_inventario
-           AND coalesce(r.numero_contagem, 1) = v_contagem
-         ORDER BY l.id_lote_entrada, r.id_inventario_codbar DESC),
-    estoque AS (
-        SELECT l.id_lote_entrada
-          FROM produto p
-          JOIN orvex_pcp.lote_entrada l ON l.sequencial_produto = p.sequencial_produto
-                                       AND l.codigo_almoxarifado = v_inv.codigo_almoxarifado
-         WHERE l.cancelado = 0 AND l.expedido = 0),
-    caixa AS (
-        SELECT l.*, e.id_lote_entrada IS NOT NULL AS em_estoque, r.id_lote_entrada IS NOT NULL AS lida,
-               CASE WHEN r.peso > 0 THEN r.peso ELSE l.peso END AS peso_lido,
-               l.codigo_almoxarifado = v_inv.codigo_almoxarifado AS no_almoxarifado
-          FROM estoque e
-          FULL JOIN lida r ON r.id_lote_entrada = e.id_lote_entrada
-          JOIN orvex_pcp.lote_entrada l ON l.id_lote_entrada = coalesce(e.id_lote_entrada, r.id_lote_entrada)),
-    mudanca AS (
-        SELECT c.*, c.em_estoque AND NOT c.lida AS baixa, c.lida AND NOT c.em_estoque AS retorno
-          FROM caixa c)
-    SELECT m.id_lote_entrada, v_contagem,
-           CASE WHEN m.baixa THEN 'B' WHEN m.retorno THEN 'R' ELSE 'P' END,
-           m.sequencial_produto, m.quantidade,
-           m.codigo_empresa, CASE WHEN m.retorno THEN v_inv.codigo_empresa ELSE m.codigo_empresa END,
-           m.codigo_almoxarifado, v_inv.codigo_almoxarifado,
-           m.id_endereco_almoxarifado, CASE WHEN m.retorno AND NOT m.no_almoxarifado THEN NULL ELSE m.id_endereco_almoxarifado END,
-           m.id_pallet, CASE WHEN m.retorno AND NOT m.no_almoxarifado THEN NULL ELSE m.id_pallet END,
-           m.peso, CASE WHEN m.lida THEN m.peso_lido ELSE m.peso END,
-           m.cancelado, CASE WHEN m.baixa THEN 1 WHEN m.retorno THEN 0 ELSE m.cancelado END,
-           m.expedido, CASE WHEN m.retorno THEN 0 ELSE m.expedido END,
-           m.bloqueado, m.bloqueado,
-           m.data_cancelamento, CASE WHEN m.baixa THEN v_agora WHEN m.retorno THEN NULL ELSE m.data_cancelamento END,
-           m.data_expedicao, CASE WHEN m.retorno THEN NULL ELSE m.data_expedicao END
-      FROM mudanca m
-     WHERE m.baixa OR m.retorno OR (m.lida AND m.peso_lido <> m.peso);
+        INSERT INTO pg_temp.plano_movimento_estoque
+        WITH produto AS MATERIALIZED (
+            SELECT ip.sequencial_produto
+              FROM orvex_pcp.inventario_produto ip
+              JOIN orvex_ven.produto p ON p.sequencial_produto = ip.sequencial_produto
+              JOIN orvex_mat.material m ON m.codigo_material = p.codigo_material
+             WHERE ip.id_inventario = p_id_inventario
+               AND ip.atualizar = 1
+               AND m.aplicacao_direta = 0),
+        lida AS (
+            SELECT DISTINCT ON (l.id_lote_entrada) l.id_lote_entrada, r.peso
+              FROM orvex_pcp.inventario_codbar r
+              JOIN produto p ON p.sequencial_produto = r.sequencial_produto
+              JOIN orvex_pcp.lote_entrada l
+                ON l.numero_caixa = CASE WHEN r.codbar ~ '^[0-9]{1,14}$' THEN r.codbar::numeric END
+               AND l.sequencial_produto = r.sequencial_produto
+             WHERE r.id_inventario = p_id_inventario
+               AND coalesce(r.numero_contagem, 1) = v_contagem
+             ORDER BY l.id_lote_entrada, r.id_inventario_codbar DESC),
+        estoque AS (
+            SELECT l.id_lote_entrada
+              FROM produto p
+              JOIN orvex_pcp.lote_entrada l ON l.sequencial_produto = p.sequencial_produto
+                                           AND l.codigo_almoxarifado = v_inv.codigo_almoxarifado
+             WHERE l.cancelado = 0 AND l.expedido = 0),
+        caixa AS (
+            SELECT l.*, l.xmin AS versao, e.id_lote_entrada IS NOT NULL AS em_estoque, r.id_lote_entrada IS NOT NULL AS lida,
+                   CASE WHEN r.peso > 0 THEN r.peso ELSE l.peso END AS peso_lido,
+                   l.codigo_almoxarifado = v_inv.codigo_almoxarifado AS no_almoxarifado
+              FROM estoque e
+              FULL JOIN lida r ON r.id_lote_entrada = e.id_lote_entrada
+              JOIN orvex_pcp.lote_entrada l ON l.id_lote_entrada = coalesce(e.id_lote_entrada, r.id_lote_entrada)),
+        mudanca AS (
+            SELECT c.*, c.em_estoque AND NOT c.lida AS baixa, c.lida AND NOT c.em_estoque AS retorno
+              FROM caixa c)
+        SELECT m.id_lote_entrada, v_contagem,
+               CASE WHEN m.baixa THEN 'B' WHEN m.retorno THEN 'R' ELSE 'P' END,
+               m.sequencial_produto, m.quantidade,
+               m.codigo_empresa, CASE WHEN m.retorno THEN v_inv.codigo_empresa ELSE m.codigo_empresa END,
+               m.codigo_almoxarifado, v_inv.codigo_almoxarifado,
+               m.id_endereco_almoxarifado, CASE WHEN m.retorno AND NOT m.no_almoxarifado THEN NULL ELSE m.id_endereco_almoxarifado END,
+               m.id_pallet, CASE WHEN m.retorno AND NOT m.no_almoxarifado THEN NULL ELSE m.id_pallet END,
+               m.peso, CASE WHEN m.lida THEN m.peso_lido ELSE m.peso END,
+               m.cancelado, CASE WHEN m.baixa THEN 1 WHEN m.retorno THEN 0 ELSE m.cancelado END,
+               m.expedido, CASE WHEN m.retorno THEN 0 ELSE m.expedido END,
+               m.bloqueado, m.bloqueado,
+               m.data_cancelamento, CASE WHEN m.baixa THEN v_agora WHEN m.retorno THEN NULL ELSE m.data_cancelamento END,
+               m.data_expedicao, CASE WHEN m.retorno THEN NULL ELSE m.data_expedicao END, m.versao
+          FROM mudanca m
+         WHERE m.baixa OR m.retorno OR (m.lida AND m.peso_lido <> m.peso);
+        EXIT WHEN pkg_inventario.trava_plano(p_id_inventario, v_tentativa = 5);
+    END LOOP;
 
     PERFORM pkg_inventario.grava_plano(p_id_inventario, 'F', v_agora, true);
 
@@ -789,8 +863,9 @@ $$;
 -- postings it wrote are removed, and so are its movement rows and its
 -- adjustment record. The whole finalization is undone, whatever count it
 -- used; p_numero_contagem must be a released count. Refused when a box the
--- finalization changed has been changed since (a later shipment, say), as
--- restoring it would lose that change.
+-- finalization changed has been changed in any way since (a later shipment,
+-- a quality-control block or release), as restoring it would lose that
+-- change, and when a later inventory of the storeroom exists.
 CREATE FUNCTION pkg_inventario.desfaz_finalizar_inventario(p_id_inventario numeric, p_numero_contagem numeric)
     RETURNS void
     LANGUAGE plpgsql VOLATILE
@@ -809,14 +884,38 @@ BEGIN
         RAISE EXCEPTION 'O inventário % não tem ajuste de estoque a desfazer: ele não foi finalizado.', p_id_inventario;
     END IF;
 
+    -- Another desktop may create a later inventory of the storeroom (or date
+    -- one later) meanwhile: creating one waits for this lock, and this lock
+    -- waits for a creation in progress.
+    PERFORM pkg_inventario.trava_almoxarifado(v_inv.codigo_almoxarifado, true);
+    IF EXISTS (SELECT 1 FROM orvex_pcp.inventario i
+                WHERE i.codigo_almoxarifado = v_inv.codigo_almoxarifado
+                  AND i.id_inventario <> p_id_inventario
+                  AND (i.data > v_inv.data OR (i.data = v_inv.data AND i.id_inventario > p_id_inventario))) THEN
+        RAISE EXCEPTION 'Não é possível desfazer operação. Existem inventários posteriores neste almoxarifado'
+            USING ERRCODE = 'IV001';
+    END IF;
+
+    -- The boxes are locked in key order, then compared in a new statement:
+    -- any update of a box since the finalization (its row version is no longer
+    -- the one the finalization wrote with its movement row) refuses the undo.
+    PERFORM 1
+      FROM orvex_pcp.lote_entrada l
+     WHERE l.id_lote_entrada IN (SELECT m.id_lote_entrada FROM orvex_pcp.movimento_estoque m
+                                  WHERE m.id_inventario = p_id_inventario AND m.origem = 'F')
+     ORDER BY l.id_lote_entrada
+       FOR NO KEY UPDATE;
     SELECT count(*), min(l.numero_caixa) INTO v_alteradas, v_caixa
       FROM orvex_pcp.movimento_estoque m
       JOIN orvex_pcp.lote_entrada l ON l.id_lote_entrada = m.id_lote_entrada
      WHERE m.id_inventario = p_id_inventario AND m.origem = 'F'
-       AND (l.codigo_almoxarifado, l.id_endereco_almoxarifado, l.id_pallet, l.peso, l.cancelado, l.expedido)
-           IS DISTINCT FROM
-           (m.codigo_almoxarifado_depois, m.id_endereco_almoxarifado_depois, m.id_pallet_depois, m.peso_depois,
-            m.cancelado_depois, m.expedido_depois);
+       AND (l.xmin <> m.xmin
+            OR (l.codigo_empresa, l.codigo_almoxarifado, l.id_endereco_almoxarifado, l.id_pallet, l.peso,
+                l.cancelado, l.expedido, l.bloqueado, l.data_cancelamento, l.data_expedicao)
+               IS DISTINCT FROM
+               (m.codigo_empresa_depois, m.codigo_almoxarifado_depois, m.id_endereco_almoxarifado_depois,
+                m.id_pallet_depois, m.peso_depois, m.cancelado_depois, m.expedido_depois, m.bloqueado_depois,
+                m.data_cancelamento_depois, m.data_expedicao_depois));
     IF v_alteradas > 0 THEN
         RAISE EXCEPTION 'Não é possível desfazer a finalização do inventário %: % caixa(s) ajustada(s) por ela foram alteradas depois (etiqueta %).',
             p_id_inventario, v_alteradas, v_caixa;
