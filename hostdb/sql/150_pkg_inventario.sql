@@ -519,7 +519,10 @@ $$;
 -- one row per box of the stock scope (caixas_estoque) or found by the count
 -- (caixas_contadas), with both sides, plus one row per count row that names
 -- no box. Volumes are boxes (1 each); a missing side has volume and weight 0.
--- Marks start at 0.
+-- Marks start at 0. A count that names a place (address, else pallet) of
+-- another storeroom than the inventory's gets that storeroom in
+-- codigo_almoxarifado_contagem: a critique, as the finalization leaves such a
+-- box where the stock has it.
 CREATE FUNCTION pkg_inventario.gera_temp_contagem_endereco(p_id_inventario numeric, p_numero_contagem numeric)
     RETURNS void
     LANGUAGE plpgsql VOLATILE
@@ -542,7 +545,7 @@ BEGIN
             volume_contagem, peso_contagem, id_inventario_contagem_pallet, volume_contagem_pallet,
             peso_contagem_pallet, data_criacao, usuario_criacao, data_producao, data_validade,
             data_producao_contagem_pallet, data_validade_contagem_pallet, realizar_contagem_pallet,
-            realizar_contagem_endereco, atualizar_conforme_contagem, reenderecar)
+            realizar_contagem_endereco, atualizar_conforme_contagem, reenderecar, codigo_almoxarifado_contagem)
     SELECT p_id_inventario, v_contagem,
            coalesce(c.id_inventario_produto, ip.id_inventario_produto),
            l.sequencial_produto, v_inv.codigo_almoxarifado, l.id_lote_entrada,
@@ -553,7 +556,9 @@ BEGIN
            CASE WHEN c.id_lote_entrada IS NULL THEN 0 ELSE l.peso END,
            c.id_inventario_contagem_pallet, cp.volume, cp.peso, c.data_criacao, c.usuario_criacao,
            l.data_producao, l.data_validade, cp.data_producao, cp.data_validade,
-           v_inv.realizar_contagem_pallet, v_inv.realizar_contagem_endereco, 0, 0
+           v_inv.realizar_contagem_pallet, v_inv.realizar_contagem_endereco, 0, 0,
+           CASE WHEN ec.codigo_almoxarifado <> v_inv.codigo_almoxarifado THEN ec.codigo_almoxarifado
+                WHEN pcc.codigo_almoxarifado <> v_inv.codigo_almoxarifado THEN pcc.codigo_almoxarifado END
       FROM pkg_inventario.caixas_estoque(p_id_inventario) e
       FULL JOIN pkg_inventario.caixas_contadas(p_id_inventario, v_contagem) c ON c.id_lote_entrada = e.id_lote_entrada
       JOIN orvex_pcp.lote_entrada l ON l.id_lote_entrada = coalesce(e.id_lote_entrada, c.id_lote_entrada)
@@ -561,6 +566,7 @@ BEGIN
       LEFT JOIN orvex_mat.endereco_almoxarifado ec ON ec.id_endereco_almoxarifado = c.id_endereco_almoxarifado
       LEFT JOIN orvex_pcp.inventario_contagem_pallet cp
              ON cp.id_inventario_contagem_pallet = c.id_inventario_contagem_pallet
+      LEFT JOIN orvex_pcp.pallet pcc ON pcc.id_pallet = c.id_pallet
       LEFT JOIN orvex_pcp.inventario_produto ip ON ip.id_inventario = p_id_inventario
                                                AND ip.sequencial_produto = l.sequencial_produto;
 
@@ -571,12 +577,14 @@ BEGIN
             volume_contagem, peso_contagem, id_inventario_contagem_pallet, volume_contagem_pallet,
             peso_contagem_pallet, data_criacao, usuario_criacao, data_producao_contagem_pallet,
             data_validade_contagem_pallet, realizar_contagem_pallet, realizar_contagem_endereco,
-            atualizar_conforme_contagem, reenderecar)
+            atualizar_conforme_contagem, reenderecar, codigo_almoxarifado_contagem)
     SELECT p_id_inventario, v_contagem, ip.id_inventario_produto, ip.sequencial_produto, v_inv.codigo_almoxarifado,
            0, 0, coalesce(ic.id_endereco_almoxarifado, ie.id_endereco_almoxarifado), e.id_camara,
            coalesce(ic.id_pallet, cp.id_pallet), 1, 0, ic.id_inventario_contagem_pallet, cp.volume, cp.peso,
            coalesce(cp.data_criacao, ic.data_criacao), coalesce(cp.usuario_criacao, ic.usuario_criacao),
-           cp.data_producao, cp.data_validade, v_inv.realizar_contagem_pallet, v_inv.realizar_contagem_endereco, 0, 0
+           cp.data_producao, cp.data_validade, v_inv.realizar_contagem_pallet, v_inv.realizar_contagem_endereco, 0, 0,
+           CASE WHEN e.codigo_almoxarifado <> v_inv.codigo_almoxarifado THEN e.codigo_almoxarifado
+                WHEN pl.codigo_almoxarifado <> v_inv.codigo_almoxarifado THEN pl.codigo_almoxarifado END
       FROM orvex_pcp.inventario_produto ip
       JOIN orvex_pcp.inventario_contagem ic ON ic.id_inventario_produto = ip.id_inventario_produto
       LEFT JOIN orvex_pcp.inventario_contagem_pallet cp
@@ -584,6 +592,7 @@ BEGIN
       LEFT JOIN orvex_pcp.inventario_endereco ie ON ie.id_inventario_endereco = cp.id_inventario_endereco
       LEFT JOIN orvex_mat.endereco_almoxarifado e
              ON e.id_endereco_almoxarifado = coalesce(ic.id_endereco_almoxarifado, ie.id_endereco_almoxarifado)
+      LEFT JOIN orvex_pcp.pallet pl ON pl.id_pallet = coalesce(ic.id_pallet, cp.id_pallet)
      WHERE ip.id_inventario = p_id_inventario
        AND coalesce(ic.numero_contagem, 1) = v_contagem
        AND ic.id_lote_entrada IS NULL;
@@ -722,20 +731,25 @@ BEGIN
                                             ELSE false END AS move
                                   FROM (SELECT b.id_lote_entrada AS id_lote,
                                                b.em_estoque, b.contada, b.endereco_contagem, b.pallet_contagem,
-                                               CASE WHEN v_marcas THEN coalesce(t.atualizar, false) ELSE v_tudo END AS atualiza,
-                                               coalesce(t.reenderecar, false) AS reenderecar
+                                               NOT b.outro_almoxarifado
+                                               AND CASE WHEN v_marcas THEN coalesce(t.atualizar, false) ELSE v_tudo END AS atualiza,
+                                               NOT b.outro_almoxarifado AND coalesce(t.reenderecar, false) AS reenderecar
                                           FROM (SELECT coalesce(e.id_lote_entrada, c.id_lote_entrada) AS id_lote_entrada,
                                                        e.id_lote_entrada IS NOT NULL AS em_estoque,
                                                        c.id_lote_entrada IS NOT NULL AS contada,
                                                        ec.id_endereco_almoxarifado AS endereco_contagem,
-                                                       c.id_pallet AS pallet_contagem
+                                                       c.id_pallet AS pallet_contagem,
+                                                       -- counted at a place of another storeroom: found, but
+                                                       -- its stock does not follow (a critique of the comparison)
+                                                       coalesce(c.id_endereco_almoxarifado IS NOT NULL AND ec.id_endereco_almoxarifado IS NULL
+                                                                OR pc.codigo_almoxarifado <> v_inv.codigo_almoxarifado, false) AS outro_almoxarifado
                                                   FROM pkg_inventario.caixas_estoque(p_id_inventario) e
                                                   FULL JOIN pkg_inventario.caixas_contadas(p_id_inventario, v_contagem) c
                                                          ON c.id_lote_entrada = e.id_lote_entrada
-                                                  -- an address of another storeroom is not a place to move to
                                                   LEFT JOIN orvex_mat.endereco_almoxarifado ec
                                                          ON ec.id_endereco_almoxarifado = c.id_endereco_almoxarifado
-                                                        AND ec.codigo_almoxarifado = v_inv.codigo_almoxarifado) b
+                                                        AND ec.codigo_almoxarifado = v_inv.codigo_almoxarifado
+                                                  LEFT JOIN orvex_pcp.pallet pc ON pc.id_pallet = c.id_pallet) b
                                           LEFT JOIN (SELECT t.id_lote_entrada,
                                                             bool_or(t.atualizar_conforme_contagem = 1) AS atualizar,
                                                             bool_or(t.reenderecar > 0) AS reenderecar

@@ -6,7 +6,8 @@
 -- by uk_controle_contagem_inventario). With p_reenderecar = 1 the boxes the
 -- closing comparison flags REENDERECAR (any count, the latest count of each
 -- box) and that the count found are moved to where it found them, each as a
--- movement row (origem R); the flags are then cleared. These moves change no
+-- movement row (origem R); a box counted at a place of another storeroom is
+-- not moved (the comparison shows that storeroom). The flags are then cleared. These moves change no
 -- balance and are not part of a later finalization, so undoing that keeps
 -- them.
 CREATE FUNCTION pkg_controle_cont_inventario.insere_controle_contagem(
@@ -45,7 +46,9 @@ BEGIN
           FROM (SELECT l.*, l.xmin AS versao, r.numero_contagem AS numero_contagem_temp,
                        coalesce(ec.id_endereco_almoxarifado, l.id_endereco_almoxarifado) AS id_endereco_depois,
                        CASE WHEN v_inv.realizar_contagem_pallet = 1 THEN r.id_pallet_contagem
-                            ELSE coalesce(r.id_pallet_contagem, l.id_pallet) END AS id_pallet_depois
+                            ELSE coalesce(r.id_pallet_contagem, l.id_pallet) END AS id_pallet_depois,
+                   coalesce(r.id_end_almoxarifado_contagem IS NOT NULL AND ec.id_endereco_almoxarifado IS NULL
+                            OR pc.codigo_almoxarifado <> v_inv.codigo_almoxarifado, false) AS outro_almoxarifado
                   FROM (SELECT DISTINCT ON (t.id_lote_entrada) t.id_lote_entrada, t.numero_contagem,
                                t.id_end_almoxarifado_contagem, t.id_pallet_contagem
                           FROM orvex_pcp.temp_contagem_endereco_pallet t
@@ -59,8 +62,11 @@ BEGIN
                                                AND l.cancelado = 0 AND l.expedido = 0
                   LEFT JOIN orvex_mat.endereco_almoxarifado ec
                          ON ec.id_endereco_almoxarifado = r.id_end_almoxarifado_contagem
-                        AND ec.codigo_almoxarifado = v_inv.codigo_almoxarifado) n
-         WHERE (n.id_endereco_depois, n.id_pallet_depois) IS DISTINCT FROM (n.id_endereco_almoxarifado, n.id_pallet);
+                        AND ec.codigo_almoxarifado = v_inv.codigo_almoxarifado
+                  LEFT JOIN orvex_pcp.pallet pc ON pc.id_pallet = r.id_pallet_contagem) n
+         -- a place of another storeroom is a critique, not a move
+         WHERE NOT n.outro_almoxarifado
+           AND (n.id_endereco_depois, n.id_pallet_depois) IS DISTINCT FROM (n.id_endereco_almoxarifado, n.id_pallet);
         EXIT WHEN pkg_inventario.trava_plano(p_id_inventario, v_tentativa = 5);
     END LOOP;
 
