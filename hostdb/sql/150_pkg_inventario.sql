@@ -183,16 +183,13 @@ AS $$
 DECLARE
     v_caixa  numeric;
 BEGIN
-    PERFORM 1
-      FROM orvex_pcp.lote_entrada l
-     WHERE l.id_lote_entrada IN (SELECT p.id_lote_entrada FROM pg_temp.plano_movimento_estoque p)
-     ORDER BY l.id_lote_entrada
-       FOR NO KEY UPDATE;
-    -- A new statement: sees what committed while we waited.
-    SELECT min(l.numero_caixa) INTO v_caixa
-      FROM pg_temp.plano_movimento_estoque p
-      JOIN orvex_pcp.lote_entrada l ON l.id_lote_entrada = p.id_lote_entrada
-     WHERE l.xmin <> p.versao;
+    -- A row locked after waiting is compared in its committed new version.
+    SELECT min(x.numero_caixa) FILTER (WHERE x.alterada) INTO v_caixa
+      FROM (SELECT l.numero_caixa, l.xmin <> p.versao AS alterada
+              FROM pg_temp.plano_movimento_estoque p
+              JOIN orvex_pcp.lote_entrada l ON l.id_lote_entrada = p.id_lote_entrada
+             ORDER BY l.id_lote_entrada
+               FOR NO KEY UPDATE OF l) x;
     IF v_caixa IS NOT NULL AND p_ultima THEN
         RAISE EXCEPTION 'A etiqueta % foi alterada por outra operação durante o ajuste de estoque do inventário %. Tente novamente.',
             v_caixa, p_id_inventario
@@ -910,26 +907,25 @@ BEGIN
             USING ERRCODE = 'IV001';
     END IF;
 
-    -- The boxes are locked in key order, then compared in a new statement:
-    -- any update of a box since the finalization (its row version is no longer
-    -- the one the finalization wrote with its movement row) refuses the undo.
-    PERFORM 1
-      FROM orvex_pcp.lote_entrada l
-     WHERE l.id_lote_entrada IN (SELECT m.id_lote_entrada FROM orvex_pcp.movimento_estoque m
-                                  WHERE m.id_inventario = p_id_inventario AND m.origem = 'F')
-     ORDER BY l.id_lote_entrada
-       FOR NO KEY UPDATE;
-    SELECT count(*), min(l.numero_caixa) INTO v_alteradas, v_caixa
-      FROM orvex_pcp.movimento_estoque m
-      JOIN orvex_pcp.lote_entrada l ON l.id_lote_entrada = m.id_lote_entrada
-     WHERE m.id_inventario = p_id_inventario AND m.origem = 'F'
-       AND (l.xmin <> m.xmin
-            OR (l.codigo_empresa, l.codigo_almoxarifado, l.id_endereco_almoxarifado, l.id_pallet, l.peso,
-                l.cancelado, l.expedido, l.bloqueado, l.data_cancelamento, l.data_expedicao)
-               IS DISTINCT FROM
-               (m.codigo_empresa_depois, m.codigo_almoxarifado_depois, m.id_endereco_almoxarifado_depois,
-                m.id_pallet_depois, m.peso_depois, m.cancelado_depois, m.expedido_depois, m.bloqueado_depois,
-                m.data_cancelamento_depois, m.data_expedicao_depois));
+    -- The boxes are locked in key order and compared as locked (a row locked
+    -- after waiting in its committed new version): any update of a box since
+    -- the finalization (its row version is no longer the one the
+    -- finalization wrote with its movement row) refuses the undo.
+    SELECT count(*) FILTER (WHERE x.alterada), min(x.numero_caixa) FILTER (WHERE x.alterada)
+      INTO v_alteradas, v_caixa
+      FROM (SELECT l.numero_caixa,
+                   l.xmin <> m.xmin
+                   OR (l.codigo_empresa, l.codigo_almoxarifado, l.id_endereco_almoxarifado, l.id_pallet, l.peso,
+                       l.cancelado, l.expedido, l.bloqueado, l.data_cancelamento, l.data_expedicao)
+                      IS DISTINCT FROM
+                      (m.codigo_empresa_depois, m.codigo_almoxarifado_depois, m.id_endereco_almoxarifado_depois,
+                       m.id_pallet_depois, m.peso_depois, m.cancelado_depois, m.expedido_depois, m.bloqueado_depois,
+                       m.data_cancelamento_depois, m.data_expedicao_depois) AS alterada
+              FROM orvex_pcp.movimento_estoque m
+              JOIN orvex_pcp.lote_entrada l ON l.id_lote_entrada = m.id_lote_entrada
+             WHERE m.id_inventario = p_id_inventario AND m.origem = 'F'
+             ORDER BY l.id_lote_entrada
+               FOR NO KEY UPDATE OF l) x;
     IF v_alteradas > 0 THEN
         RAISE EXCEPTION 'Não é possível desfazer a finalização do inventário %: % caixa(s) ajustada(s) por ela foram alteradas depois (etiqueta %).',
             p_id_inventario, v_alteradas, v_caixa;
