@@ -69,8 +69,8 @@ SELECT l.id_lote_entrada
  WHERE l.cancelado = 0 AND l.expedido = 0;
 
 INSERT INTO orvex_pcp.hist_bloqueio_lote_entrada (id_lote_entrada, id_setor_industria, id_motivo_bloqueio,
-                                                  bloqueado, data_operacao, usuario)
-SELECT b.id_lote_entrada, 1, 1, 1, m.inicio, 'INVENTARIO'
+                                                  bloqueado, data_operacao, usuario, id_inventario)
+SELECT b.id_lote_entrada, 1, 1, 1, m.inicio, 'INVENTARIO', 2
   FROM demo_lote_bloqueado b CROSS JOIN demo_momento m
  ORDER BY b.id_lote_entrada;
 

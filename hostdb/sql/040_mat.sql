@@ -64,7 +64,9 @@ CREATE TABLE orvex_mat.endereco_almoxarifado (
     descricao                 varchar(60) NOT NULL,
     id_camara                 numeric(12) NOT NULL REFERENCES orvex_mat.camara,
     ativo                     numeric(1)  NOT NULL DEFAULT 1 CHECK (ativo IN (0, 1)),
-    CONSTRAINT uk_endereco_almoxarifado_busca UNIQUE (codigo_almoxarifado, busca)
+    CONSTRAINT uk_endereco_almoxarifado_busca UNIQUE (codigo_almoxarifado, busca),
+    -- target of the boxes' (address, storeroom) key
+    CONSTRAINT uk_endereco_almoxarifado_almox UNIQUE (id_endereco_almoxarifado, codigo_almoxarifado)
 );
 CREATE INDEX ix_endereco_almoxarifado_camara ON orvex_mat.endereco_almoxarifado (id_camara, codigo_almoxarifado);
 CREATE INDEX ix_endereco_almoxarifado_busca ON orvex_mat.endereco_almoxarifado (busca);

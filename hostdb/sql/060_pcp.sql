@@ -60,7 +60,9 @@ CREATE TABLE orvex_pcp.pallet (
     codigo_almoxarifado       numeric(6)   NOT NULL REFERENCES orvex_mat.almoxarifado,
     id_endereco_almoxarifado  numeric(12)  REFERENCES orvex_mat.endereco_almoxarifado,
     data_criacao              timestamp(0) NOT NULL DEFAULT date_trunc('second', clock_timestamp())::timestamp,
-    ativo                     numeric(1)   NOT NULL DEFAULT 1 CHECK (ativo IN (0, 1))
+    ativo                     numeric(1)   NOT NULL DEFAULT 1 CHECK (ativo IN (0, 1)),
+    -- target of the boxes' (pallet, storeroom) key
+    CONSTRAINT uk_pallet_almox UNIQUE (id_pallet, codigo_almoxarifado)
 );
 CREATE INDEX ix_pallet_almoxarifado ON orvex_pcp.pallet (codigo_almoxarifado);
 CREATE INDEX ix_pallet_endereco ON orvex_pcp.pallet (id_endereco_almoxarifado);
@@ -87,13 +89,22 @@ CREATE TABLE orvex_pcp.lote_entrada (
     bloqueado                 numeric(1)    NOT NULL DEFAULT 0 CHECK (bloqueado IN (0, 1)),
     data_expedicao            timestamp(0),
     data_cancelamento         timestamp(0),
-    CONSTRAINT uk_lote_entrada_caixa UNIQUE (numero_caixa)
+    CONSTRAINT uk_lote_entrada_caixa UNIQUE (numero_caixa),
+    -- A box's address and pallet are in the box's storeroom. Deferrable, so
+    -- that moving a pallet with its boxes to another storeroom can be one
+    -- transaction (SET CONSTRAINTS ... DEFERRED).
+    CONSTRAINT fk_lote_entrada_endereco_almox FOREIGN KEY (id_endereco_almoxarifado, codigo_almoxarifado)
+        REFERENCES orvex_mat.endereco_almoxarifado (id_endereco_almoxarifado, codigo_almoxarifado)
+        DEFERRABLE INITIALLY IMMEDIATE,
+    CONSTRAINT fk_lote_entrada_pallet_almox FOREIGN KEY (id_pallet, codigo_almoxarifado)
+        REFERENCES orvex_pcp.pallet (id_pallet, codigo_almoxarifado)
+        DEFERRABLE INITIALLY IMMEDIATE
 );
 CREATE INDEX ix_lote_entrada_produto ON orvex_pcp.lote_entrada (sequencial_produto, codigo_almoxarifado);
 CREATE INDEX ix_lote_entrada_almox_produto ON orvex_pcp.lote_entrada (codigo_almoxarifado, sequencial_produto);
 CREATE INDEX ix_lote_entrada_empresa ON orvex_pcp.lote_entrada (codigo_empresa);
-CREATE INDEX ix_lote_entrada_endereco ON orvex_pcp.lote_entrada (id_endereco_almoxarifado);
-CREATE INDEX ix_lote_entrada_pallet ON orvex_pcp.lote_entrada (id_pallet);
+CREATE INDEX ix_lote_entrada_endereco ON orvex_pcp.lote_entrada (id_endereco_almoxarifado, codigo_almoxarifado);
+CREATE INDEX ix_lote_entrada_pallet ON orvex_pcp.lote_entrada (id_pallet, codigo_almoxarifado);
 CREATE INDEX ix_lote_entrada_data_etiqueta ON orvex_pcp.lote_entrada (codigo_almoxarifado, data_etiqueta);
 
 CREATE SEQUENCE orvex_pcp.sq_hist_bloqueio_lote_entrada;
@@ -107,7 +118,8 @@ CREATE TABLE orvex_pcp.hist_bloqueio_lote_entrada (
     data_operacao                  timestamp(0) NOT NULL,
     usuario                        varchar(63)  NOT NULL
 );
-CREATE INDEX ix_hist_bloqueio_lote ON orvex_pcp.hist_bloqueio_lote_entrada (id_lote_entrada);
+-- (box, row) finds a box's latest history row.
+CREATE INDEX ix_hist_bloqueio_lote ON orvex_pcp.hist_bloqueio_lote_entrada (id_lote_entrada, id_hist_bloqueio_lote_entrada);
 CREATE INDEX ix_hist_bloqueio_setor ON orvex_pcp.hist_bloqueio_lote_entrada (id_setor_industria);
 CREATE INDEX ix_hist_bloqueio_motivo ON orvex_pcp.hist_bloqueio_lote_entrada (id_motivo_bloqueio);
 

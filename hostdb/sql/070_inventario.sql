@@ -192,7 +192,11 @@ CREATE TABLE orvex_pcp.temp_contagem_endereco_pallet (
     realizar_contagem_pallet          numeric(1),
     realizar_contagem_endereco        numeric(1),
     atualizar_conforme_contagem       numeric(1)    NOT NULL DEFAULT 0,
-    reenderecar                       numeric(1)    NOT NULL DEFAULT 0
+    reenderecar                       numeric(1)    NOT NULL DEFAULT 0,
+    -- the storeroom of the place the count named when it is not the
+    -- inventory's (a critique: neither finalization nor re-addressing
+    -- follows such a count)
+    codigo_almoxarifado_contagem      numeric(6)
 );
 CREATE INDEX ix_temp_contagem_inventario ON orvex_pcp.temp_contagem_endereco_pallet (id_inventario, numero_contagem);
 CREATE INDEX ix_temp_contagem_produto ON orvex_pcp.temp_contagem_endereco_pallet (id_inventario, sequencial_produto);

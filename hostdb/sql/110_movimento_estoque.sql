@@ -61,6 +61,14 @@ CREATE INDEX ix_movimento_estoque_lote ON orvex_pcp.movimento_estoque (id_lote_e
 CREATE INDEX ix_movimento_estoque_data ON orvex_pcp.movimento_estoque (data_movimento);
 CREATE INDEX ix_movimento_estoque_hist ON orvex_pcp.movimento_estoque (id_hist_bloqueio_lote_entrada);
 
+-- The inventory whose routines wrote a blocking history row (null for any
+-- other blocking, quality control's say). A box is held by an inventory while
+-- its latest history row is that inventory's block; only that hold is the
+-- inventory's to lift.
+ALTER TABLE orvex_pcp.hist_bloqueio_lote_entrada
+    ADD COLUMN id_inventario numeric(12) REFERENCES orvex_pcp.inventario ON DELETE SET NULL;
+CREATE INDEX ix_hist_bloqueio_inventario ON orvex_pcp.hist_bloqueio_lote_entrada (id_inventario);
+
 COMMENT ON TABLE orvex_pcp.movimento_estoque IS
     'Changes the inventory routines made to boxes, with before and after values; undoing a finalization restores the before values and removes its rows';
 

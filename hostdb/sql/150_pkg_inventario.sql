@@ -140,7 +140,8 @@ $$;
 
 -- The session's plan of box changes, filled by a routine and written by
 -- grava_plano: one row per box that changes, with its values before and
--- after. Emptied at every commit.
+-- after and the row version (xmin) they were read from. Emptied at every
+-- commit.
 CREATE FUNCTION pkg_inventario.prepara_plano() RETURNS void
     LANGUAGE plpgsql VOLATILE
 AS $$
@@ -162,10 +163,39 @@ BEGIN
             expedido_antes                  numeric, expedido_depois                  numeric,
             bloqueado_antes                 numeric, bloqueado_depois                 numeric,
             data_cancelamento_antes         timestamp, data_cancelamento_depois       timestamp,
-            data_expedicao_antes            timestamp, data_expedicao_depois          timestamp
+            data_expedicao_antes            timestamp, data_expedicao_depois          timestamp,
+            versao                          xid NOT NULL
         ) ON COMMIT DELETE ROWS;
     END IF;
     DELETE FROM pg_temp.plano_movimento_estoque;
+END
+$$;
+
+-- Locks the boxes of the session's plan in key order (so two routines over
+-- the same boxes wait for each other instead of deadlocking) and tells
+-- whether each is still the row version the plan was computed from. A box
+-- changed meanwhile (shipped, blocked, adjusted by another inventory) makes
+-- the caller compute its plan again from the new state; after the last
+-- attempt the call is refused, naming the box.
+CREATE FUNCTION pkg_inventario.trava_plano(p_id_inventario numeric, p_ultima boolean) RETURNS boolean
+    LANGUAGE plpgsql VOLATILE
+AS $$
+DECLARE
+    v_caixa  numeric;
+BEGIN
+    -- A row locked after waiting is compared in its committed new version.
+    SELECT min(x.numero_caixa) FILTER (WHERE x.alterada) INTO v_caixa
+      FROM (SELECT l.numero_caixa, l.xmin <> p.versao AS alterada
+              FROM pg_temp.plano_movimento_estoque p
+              JOIN orvex_pcp.lote_entrada l ON l.id_lote_entrada = p.id_lote_entrada
+             ORDER BY l.id_lote_entrada
+               FOR NO KEY UPDATE OF l) x;
+    IF v_caixa IS NOT NULL AND p_ultima THEN
+        RAISE EXCEPTION 'A etiqueta % foi alterada por outra operação durante o ajuste de estoque do inventário %. Tente novamente.',
+            v_caixa, p_id_inventario
+            USING ERRCODE = 'IV002';
+    END IF;
+    RETURN v_caixa IS NULL;
 END
 $$;
 
@@ -190,10 +220,11 @@ BEGIN
 
     WITH hist AS (
         INSERT INTO orvex_pcp.hist_bloqueio_lote_entrada
-               (id_lote_entrada, id_setor_industria, id_motivo_bloqueio, bloqueado, data_operacao, usuario)
+               (id_lote_entrada, id_setor_industria, id_motivo_bloqueio, bloqueado, data_operacao, usuario,
+                id_inventario)
         SELECT p.id_lote_entrada, v_inv.id_setor_industria,
                CASE WHEN p.bloqueado_depois = 1 THEN v_inv.id_motivo_bloqueio ELSE v_inv.id_motivo_desbloqueio END,
-               p.bloqueado_depois, p_agora, session_user
+               p.bloqueado_depois, p_agora, session_user, p_id_inventario
           FROM pg_temp.plano_movimento_estoque p
          WHERE p.bloqueado_depois <> p.bloqueado_antes
          ORDER BY p.id_lote_entrada
@@ -371,12 +402,33 @@ $$;
 
 -- Blocking -------------------------------------------------------------------
 
--- Blocks (p_operacao 1) or releases (0) every live box at the inventory's
+-- The boxes an inventory holds: blocked, and their latest blocking history
+-- row is that inventory's block. A box blocked for another reason (quality
+-- control, before or after the inventory's block) is not held by it.
+CREATE FUNCTION pkg_inventario.caixas_retidas(p_id_inventario numeric)
+    RETURNS TABLE (id_lote_entrada numeric)
+    LANGUAGE sql STABLE
+AS $$
+    SELECT h.id_lote_entrada
+      FROM orvex_pcp.hist_bloqueio_lote_entrada h
+      JOIN orvex_pcp.lote_entrada l ON l.id_lote_entrada = h.id_lote_entrada
+     WHERE h.id_inventario = p_id_inventario
+       AND h.bloqueado = 1
+       AND l.bloqueado = 1
+       AND NOT EXISTS (SELECT 1 FROM orvex_pcp.hist_bloqueio_lote_entrada x
+                        WHERE x.id_lote_entrada = h.id_lote_entrada
+                          AND x.id_hist_bloqueio_lote_entrada > h.id_hist_bloqueio_lote_entrada)
+$$;
+
+-- Blocks (p_operacao 1) the live unblocked boxes at the inventory's
 -- addresses, or only at p_id_endereco_almoxarifado when given (an address
--- added to or removed from a started inventory): a history row for each box
--- with the operation's sector and its blocking or release reason, then the
--- box's flag. Nothing changes when the operation lacks the sector or either
--- reason.
+-- added to a started inventory); releases (0) the boxes the inventory holds
+-- there (an address removed, or the whole inventory). A box blocked for
+-- another reason is neither claimed nor released. Each box changed gets a
+-- history row naming the inventory, with the operation's sector and its
+-- blocking or release reason. Nothing changes when the operation lacks the
+-- sector or either reason. The boxes are locked in key order first and
+-- chosen again under the lock, so a concurrent change is never overwritten.
 CREATE FUNCTION pkg_inventario.bloqueia_lotes_endereco(p_id_inventario numeric, p_operacao numeric,
                                                        p_id_endereco_almoxarifado numeric)
     RETURNS void
@@ -395,31 +447,59 @@ BEGIN
         RETURN;
     END IF;
 
-    WITH caixa AS MATERIALIZED (
-        SELECT l.id_lote_entrada
-          FROM orvex_pcp.lote_entrada l
-         WHERE l.codigo_almoxarifado = v_inv.codigo_almoxarifado
-           AND l.cancelado = 0 AND l.expedido = 0
-           AND CASE WHEN p_id_endereco_almoxarifado IS NULL
-                    THEN EXISTS (SELECT 1 FROM orvex_pcp.inventario_endereco ie
-                                  WHERE ie.id_inventario = p_id_inventario
-                                    AND ie.id_endereco_almoxarifado = l.id_endereco_almoxarifado)
-                    ELSE l.id_endereco_almoxarifado = p_id_endereco_almoxarifado
-               END),
-    hist AS (
-        INSERT INTO orvex_pcp.hist_bloqueio_lote_entrada
-               (id_lote_entrada, id_setor_industria, id_motivo_bloqueio, bloqueado, data_operacao, usuario)
-        SELECT c.id_lote_entrada, v_inv.id_setor_industria,
-               CASE WHEN p_operacao = 1 THEN v_inv.id_motivo_bloqueio ELSE v_inv.id_motivo_desbloqueio END,
-               p_operacao, v_agora, session_user
-          FROM caixa c
-         ORDER BY c.id_lote_entrada)
-    UPDATE orvex_pcp.lote_entrada l
-       SET bloqueado = p_operacao
+    -- Locked first, chosen below in a statement that sees what committed meanwhile.
+    PERFORM 1
+      FROM orvex_pcp.lote_entrada l
+     WHERE l.id_lote_entrada IN (SELECT c.id_lote_entrada
+                                   FROM pkg_inventario.caixas_bloqueio(p_id_inventario, p_operacao,
+                                                                       p_id_endereco_almoxarifado, v_inv.codigo_almoxarifado) c)
+     ORDER BY l.id_lote_entrada
+       FOR NO KEY UPDATE;
+
+    WITH caixa AS (
+        UPDATE orvex_pcp.lote_entrada l
+           SET bloqueado = p_operacao
+          FROM pkg_inventario.caixas_bloqueio(p_id_inventario, p_operacao, p_id_endereco_almoxarifado,
+                                              v_inv.codigo_almoxarifado) c
+         WHERE l.id_lote_entrada = c.id_lote_entrada
+           AND l.bloqueado <> p_operacao
+        RETURNING l.id_lote_entrada)
+    INSERT INTO orvex_pcp.hist_bloqueio_lote_entrada
+           (id_lote_entrada, id_setor_industria, id_motivo_bloqueio, bloqueado, data_operacao, usuario, id_inventario)
+    SELECT c.id_lote_entrada, v_inv.id_setor_industria,
+           CASE WHEN p_operacao = 1 THEN v_inv.id_motivo_bloqueio ELSE v_inv.id_motivo_desbloqueio END,
+           p_operacao, v_agora, session_user, p_id_inventario
       FROM caixa c
-     WHERE l.id_lote_entrada = c.id_lote_entrada
-       AND l.bloqueado <> p_operacao;
+     ORDER BY c.id_lote_entrada;
 END
+$$;
+
+-- The boxes bloqueia_lotes_endereco changes: to block, the live unblocked
+-- boxes of the storeroom at the inventory's addresses (or at the one
+-- address); to release, the boxes the inventory holds (at the one address
+-- when given).
+CREATE FUNCTION pkg_inventario.caixas_bloqueio(p_id_inventario numeric, p_operacao numeric,
+                                               p_id_endereco_almoxarifado numeric, p_codigo_almoxarifado numeric)
+    RETURNS TABLE (id_lote_entrada numeric)
+    LANGUAGE sql STABLE
+AS $$
+    SELECT l.id_lote_entrada
+      FROM orvex_pcp.lote_entrada l
+     WHERE p_operacao = 1
+       AND l.codigo_almoxarifado = p_codigo_almoxarifado
+       AND l.cancelado = 0 AND l.expedido = 0 AND l.bloqueado = 0
+       AND CASE WHEN p_id_endereco_almoxarifado IS NULL
+                THEN EXISTS (SELECT 1 FROM orvex_pcp.inventario_endereco ie
+                              WHERE ie.id_inventario = p_id_inventario
+                                AND ie.id_endereco_almoxarifado = l.id_endereco_almoxarifado)
+                ELSE l.id_endereco_almoxarifado = p_id_endereco_almoxarifado
+           END
+    UNION ALL
+    SELECT r.id_lote_entrada
+      FROM pkg_inventario.caixas_retidas(p_id_inventario) r
+      JOIN orvex_pcp.lote_entrada l ON l.id_lote_entrada = r.id_lote_entrada
+     WHERE p_operacao = 0
+       AND (p_id_endereco_almoxarifado IS NULL OR l.id_endereco_almoxarifado = p_id_endereco_almoxarifado)
 $$;
 
 -- Every address of the inventory.
@@ -436,7 +516,10 @@ $$;
 -- one row per box of the stock scope (caixas_estoque) or found by the count
 -- (caixas_contadas), with both sides, plus one row per count row that names
 -- no box. Volumes are boxes (1 each); a missing side has volume and weight 0.
--- Marks start at 0.
+-- Marks start at 0. A count that names a place (address, else pallet) of
+-- another storeroom than the inventory's gets that storeroom in
+-- codigo_almoxarifado_contagem: a critique, as the finalization leaves such a
+-- box where the stock has it.
 CREATE FUNCTION pkg_inventario.gera_temp_contagem_endereco(p_id_inventario numeric, p_numero_contagem numeric)
     RETURNS void
     LANGUAGE plpgsql VOLATILE
@@ -459,7 +542,7 @@ BEGIN
             volume_contagem, peso_contagem, id_inventario_contagem_pallet, volume_contagem_pallet,
             peso_contagem_pallet, data_criacao, usuario_criacao, data_producao, data_validade,
             data_producao_contagem_pallet, data_validade_contagem_pallet, realizar_contagem_pallet,
-            realizar_contagem_endereco, atualizar_conforme_contagem, reenderecar)
+            realizar_contagem_endereco, atualizar_conforme_contagem, reenderecar, codigo_almoxarifado_contagem)
     SELECT p_id_inventario, v_contagem,
            coalesce(c.id_inventario_produto, ip.id_inventario_produto),
            l.sequencial_produto, v_inv.codigo_almoxarifado, l.id_lote_entrada,
@@ -470,7 +553,9 @@ BEGIN
            CASE WHEN c.id_lote_entrada IS NULL THEN 0 ELSE l.peso END,
            c.id_inventario_contagem_pallet, cp.volume, cp.peso, c.data_criacao, c.usuario_criacao,
            l.data_producao, l.data_validade, cp.data_producao, cp.data_validade,
-           v_inv.realizar_contagem_pallet, v_inv.realizar_contagem_endereco, 0, 0
+           v_inv.realizar_contagem_pallet, v_inv.realizar_contagem_endereco, 0, 0,
+           CASE WHEN ec.codigo_almoxarifado <> v_inv.codigo_almoxarifado THEN ec.codigo_almoxarifado
+                WHEN pcc.codigo_almoxarifado <> v_inv.codigo_almoxarifado THEN pcc.codigo_almoxarifado END
       FROM pkg_inventario.caixas_estoque(p_id_inventario) e
       FULL JOIN pkg_inventario.caixas_contadas(p_id_inventario, v_contagem) c ON c.id_lote_entrada = e.id_lote_entrada
       JOIN orvex_pcp.lote_entrada l ON l.id_lote_entrada = coalesce(e.id_lote_entrada, c.id_lote_entrada)
@@ -478,6 +563,7 @@ BEGIN
       LEFT JOIN orvex_mat.endereco_almoxarifado ec ON ec.id_endereco_almoxarifado = c.id_endereco_almoxarifado
       LEFT JOIN orvex_pcp.inventario_contagem_pallet cp
              ON cp.id_inventario_contagem_pallet = c.id_inventario_contagem_pallet
+      LEFT JOIN orvex_pcp.pallet pcc ON pcc.id_pallet = c.id_pallet
       LEFT JOIN orvex_pcp.inventario_produto ip ON ip.id_inventario = p_id_inventario
                                                AND ip.sequencial_produto = l.sequencial_produto;
 
@@ -488,12 +574,14 @@ BEGIN
             volume_contagem, peso_contagem, id_inventario_contagem_pallet, volume_contagem_pallet,
             peso_contagem_pallet, data_criacao, usuario_criacao, data_producao_contagem_pallet,
             data_validade_contagem_pallet, realizar_contagem_pallet, realizar_contagem_endereco,
-            atualizar_conforme_contagem, reenderecar)
+            atualizar_conforme_contagem, reenderecar, codigo_almoxarifado_contagem)
     SELECT p_id_inventario, v_contagem, ip.id_inventario_produto, ip.sequencial_produto, v_inv.codigo_almoxarifado,
            0, 0, coalesce(ic.id_endereco_almoxarifado, ie.id_endereco_almoxarifado), e.id_camara,
            coalesce(ic.id_pallet, cp.id_pallet), 1, 0, ic.id_inventario_contagem_pallet, cp.volume, cp.peso,
            coalesce(cp.data_criacao, ic.data_criacao), coalesce(cp.usuario_criacao, ic.usuario_criacao),
-           cp.data_producao, cp.data_validade, v_inv.realizar_contagem_pallet, v_inv.realizar_contagem_endereco, 0, 0
+           cp.data_producao, cp.data_validade, v_inv.realizar_contagem_pallet, v_inv.realizar_contagem_endereco, 0, 0,
+           CASE WHEN e.codigo_almoxarifado <> v_inv.codigo_almoxarifado THEN e.codigo_almoxarifado
+                WHEN pl.codigo_almoxarifado <> v_inv.codigo_almoxarifado THEN pl.codigo_almoxarifado END
       FROM orvex_pcp.inventario_produto ip
       JOIN orvex_pcp.inventario_contagem ic ON ic.id_inventario_produto = ip.id_inventario_produto
       LEFT JOIN orvex_pcp.inventario_contagem_pallet cp
@@ -501,11 +589,45 @@ BEGIN
       LEFT JOIN orvex_pcp.inventario_endereco ie ON ie.id_inventario_endereco = cp.id_inventario_endereco
       LEFT JOIN orvex_mat.endereco_almoxarifado e
              ON e.id_endereco_almoxarifado = coalesce(ic.id_endereco_almoxarifado, ie.id_endereco_almoxarifado)
+      LEFT JOIN orvex_pcp.pallet pl ON pl.id_pallet = coalesce(ic.id_pallet, cp.id_pallet)
      WHERE ip.id_inventario = p_id_inventario
        AND coalesce(ic.numero_contagem, 1) = v_contagem
        AND ic.id_lote_entrada IS NULL;
 END
 $$;
+
+-- Later inventories ------------------------------------------------------------
+
+-- The transaction-long lock on a storeroom's sequence of inventories: shared
+-- by whoever creates an inventory or changes its date or storeroom, exclusive
+-- for an undo, which must see every later inventory.
+CREATE FUNCTION pkg_inventario.trava_almoxarifado(p_codigo_almoxarifado numeric, p_exclusiva boolean)
+    RETURNS void
+    LANGUAGE plpgsql VOLATILE
+AS $$
+BEGIN
+    IF p_exclusiva THEN
+        PERFORM pg_advisory_xact_lock(827301, p_codigo_almoxarifado::int);
+    ELSE
+        PERFORM pg_advisory_xact_lock_shared(827301, p_codigo_almoxarifado::int);
+    END IF;
+END
+$$;
+
+CREATE FUNCTION pkg_inventario.tg_inventario_sequencia() RETURNS trigger
+    LANGUAGE plpgsql
+AS $$
+BEGIN
+    IF TG_OP = 'INSERT' OR (NEW.data, NEW.codigo_almoxarifado) IS DISTINCT FROM (OLD.data, OLD.codigo_almoxarifado) THEN
+        PERFORM pkg_inventario.trava_almoxarifado(NEW.codigo_almoxarifado, false);
+    END IF;
+    RETURN NEW;
+END
+$$;
+
+CREATE TRIGGER tg_inventario_sequencia
+    BEFORE INSERT OR UPDATE OF data, codigo_almoxarifado ON orvex_pcp.inventario
+    FOR EACH ROW EXECUTE FUNCTION pkg_inventario.tg_inventario_sequencia();
 
 -- Finalization ---------------------------------------------------------------
 
@@ -523,7 +645,8 @@ $$;
 -- Boxes the comparison marks REENDERECAR are moved to where they were found
 -- even when not marked. Boxes found as counted keep their values. When the
 -- operation has a blocking sector and both reasons, the inventory's blocking
--- is released: live boxes left at its addresses are unblocked.
+-- is released: live boxes left at its addresses that the inventory holds
+-- (caixas_retidas) are unblocked; a box blocked for another reason stays so.
 -- Every change is a movement row (origem F) with a stock posting for each
 -- balance change; the adjustment is recorded in ajuste_estoque_inventario.
 CREATE FUNCTION pkg_inventario.finalizar_inventario(p_id_inventario numeric, p_numero_contagem numeric)
@@ -535,6 +658,7 @@ AS $$
 DECLARE
     v_inv       record;
     v_contagem  numeric := coalesce(p_numero_contagem, 1);
+    v_tentativa int;
     v_agora     timestamp := date_trunc('second', clock_timestamp())::timestamp;
     v_marcas    boolean;
     v_tudo      boolean;
@@ -554,87 +678,98 @@ BEGIN
     v_libera := v_inv.id_setor_industria IS NOT NULL AND v_inv.id_motivo_bloqueio IS NOT NULL
                 AND v_inv.id_motivo_desbloqueio IS NOT NULL;
 
-    PERFORM pkg_inventario.prepara_plano();
+    FOR v_tentativa IN 1..5 LOOP
+        PERFORM pkg_inventario.prepara_plano();
 
-    INSERT INTO pg_temp.plano_movimento_estoque
-    SELECT n.id_lote_entrada, v_contagem,
-           CASE WHEN n.baixa THEN 'B'
-                WHEN n.retorno THEN 'R'
-                WHEN (n.id_endereco_depois, n.id_pallet_depois) IS DISTINCT FROM (n.id_endereco_almoxarifado, n.id_pallet) THEN 'M'
-                ELSE 'D' END,
-           n.sequencial_produto, n.quantidade,
-           n.codigo_empresa, n.codigo_empresa_depois,
-           n.codigo_almoxarifado, n.codigo_almoxarifado_depois,
-           n.id_endereco_almoxarifado, n.id_endereco_depois,
-           n.id_pallet, n.id_pallet_depois,
-           n.peso, n.peso,
-           n.cancelado, n.cancelado_depois,
-           n.expedido, n.expedido_depois,
-           n.bloqueado, n.bloqueado_depois,
-           n.data_cancelamento, n.data_cancelamento_depois,
-           n.data_expedicao, n.data_expedicao_depois
-      FROM (SELECT d.*,
-                   CASE WHEN v_libera AND d.bloqueado = 1 AND ie.id_inventario_endereco IS NOT NULL
-                             AND d.cancelado_depois = 0 AND d.expedido_depois = 0
-                             AND d.codigo_almoxarifado_depois = v_inv.codigo_almoxarifado
-                        THEN 0 ELSE d.bloqueado END AS bloqueado_depois
-              FROM (SELECT m.*,
-                           CASE WHEN m.baixa THEN 1 WHEN m.retorno THEN 0 ELSE m.cancelado END AS cancelado_depois,
-                           CASE WHEN m.retorno THEN 0 ELSE m.expedido END AS expedido_depois,
-                           CASE WHEN m.baixa THEN v_agora WHEN m.retorno THEN NULL ELSE m.data_cancelamento END AS data_cancelamento_depois,
-                           CASE WHEN m.retorno THEN NULL ELSE m.data_expedicao END AS data_expedicao_depois,
-                           CASE WHEN m.retorno THEN v_inv.codigo_almoxarifado ELSE m.codigo_almoxarifado END AS codigo_almoxarifado_depois,
-                           CASE WHEN m.retorno THEN v_inv.codigo_empresa ELSE m.codigo_empresa END AS codigo_empresa_depois,
-                           CASE WHEN m.retorno OR m.move
-                                THEN coalesce(m.endereco_contagem, CASE WHEN m.no_almoxarifado THEN m.id_endereco_almoxarifado END)
-                                ELSE m.id_endereco_almoxarifado END AS id_endereco_depois,
-                           CASE WHEN NOT (m.retorno OR m.move) THEN m.id_pallet
-                                WHEN v_inv.realizar_contagem_pallet = 1 THEN m.pallet_contagem
-                                ELSE coalesce(m.pallet_contagem, CASE WHEN m.no_almoxarifado THEN m.id_pallet END) END AS id_pallet_depois
-                      FROM (SELECT a.*, l.*,
-                                   l.codigo_almoxarifado = v_inv.codigo_almoxarifado AS no_almoxarifado,
-                                   CASE WHEN v_inv.tipo_operacao IN ('C', 'P') THEN a.atualiza AND a.em_estoque AND NOT a.contada
-                                        WHEN v_inv.tipo_operacao = 'B' THEN a.atualiza AND a.contada AND l_vivo
-                                        ELSE false END AS baixa,
-                                   CASE WHEN v_inv.tipo_operacao IN ('C', 'P', 'R') THEN a.atualiza AND a.contada AND NOT l_vivo
-                                        ELSE false END AS retorno,
-                                   CASE WHEN v_inv.tipo_operacao IN ('C', 'P') THEN a.contada AND l_vivo AND (a.atualiza OR a.reenderecar)
-                                        ELSE false END AS move
-                              FROM (SELECT b.id_lote_entrada AS id_lote,
-                                           b.em_estoque, b.contada, b.endereco_contagem, b.pallet_contagem,
-                                           CASE WHEN v_marcas THEN coalesce(t.atualizar, false) ELSE v_tudo END AS atualiza,
-                                           coalesce(t.reenderecar, false) AS reenderecar
-                                      FROM (SELECT coalesce(e.id_lote_entrada, c.id_lote_entrada) AS id_lote_entrada,
-                                                   e.id_lote_entrada IS NOT NULL AS em_estoque,
-                                                   c.id_lote_entrada IS NOT NULL AS contada,
-                                                   ec.id_endereco_almoxarifado AS endereco_contagem,
-                                                   c.id_pallet AS pallet_contagem
-                                              FROM pkg_inventario.caixas_estoque(p_id_inventario) e
-                                              FULL JOIN pkg_inventario.caixas_contadas(p_id_inventario, v_contagem) c
-                                                     ON c.id_lote_entrada = e.id_lote_entrada
-                                              -- an address of another storeroom is not a place to move to
-                                              LEFT JOIN orvex_mat.endereco_almoxarifado ec
-                                                     ON ec.id_endereco_almoxarifado = c.id_endereco_almoxarifado
-                                                    AND ec.codigo_almoxarifado = v_inv.codigo_almoxarifado) b
-                                      LEFT JOIN (SELECT t.id_lote_entrada,
-                                                        bool_or(t.atualizar_conforme_contagem = 1) AS atualizar,
-                                                        bool_or(t.reenderecar > 0) AS reenderecar
-                                                   FROM orvex_pcp.temp_contagem_endereco_pallet t
-                                                  WHERE t.id_inventario = p_id_inventario
-                                                    AND t.numero_contagem = v_contagem
-                                                    AND t.id_lote_entrada IS NOT NULL
-                                                    AND (t.atualizar_conforme_contagem = 1 OR t.reenderecar > 0)
-                                                  GROUP BY t.id_lote_entrada) t ON t.id_lote_entrada = b.id_lote_entrada) a
-                              JOIN orvex_pcp.lote_entrada l ON l.id_lote_entrada = a.id_lote
-                             CROSS JOIN LATERAL (SELECT l.cancelado = 0 AND l.expedido = 0
-                                                        AND l.codigo_almoxarifado = v_inv.codigo_almoxarifado AS l_vivo) v) m) d
-              LEFT JOIN orvex_pcp.inventario_endereco ie
-                     ON ie.id_inventario = p_id_inventario
-                    AND ie.codigo_almoxarifado = v_inv.codigo_almoxarifado
-                    AND ie.id_endereco_almoxarifado = d.id_endereco_depois) n
-     WHERE n.baixa OR n.retorno
-        OR (n.id_endereco_depois, n.id_pallet_depois) IS DISTINCT FROM (n.id_endereco_almoxarifado, n.id_pallet)
-        OR n.bloqueado_depois <> n.bloqueado;
+        INSERT INTO pg_temp.plano_movimento_estoque
+        SELECT n.id_lote_entrada, v_contagem,
+               CASE WHEN n.baixa THEN 'B'
+                    WHEN n.retorno THEN 'R'
+                    WHEN (n.id_endereco_depois, n.id_pallet_depois) IS DISTINCT FROM (n.id_endereco_almoxarifado, n.id_pallet) THEN 'M'
+                    ELSE 'D' END,
+               n.sequencial_produto, n.quantidade,
+               n.codigo_empresa, n.codigo_empresa_depois,
+               n.codigo_almoxarifado, n.codigo_almoxarifado_depois,
+               n.id_endereco_almoxarifado, n.id_endereco_depois,
+               n.id_pallet, n.id_pallet_depois,
+               n.peso, n.peso,
+               n.cancelado, n.cancelado_depois,
+               n.expedido, n.expedido_depois,
+               n.bloqueado, n.bloqueado_depois,
+               n.data_cancelamento, n.data_cancelamento_depois,
+               n.data_expedicao, n.data_expedicao_depois, n.versao
+          FROM (SELECT d.*,
+                       CASE WHEN v_libera AND d.bloqueado = 1 AND ie.id_inventario_endereco IS NOT NULL
+                                 AND d.cancelado_depois = 0 AND d.expedido_depois = 0
+                                 AND d.codigo_almoxarifado_depois = v_inv.codigo_almoxarifado
+                                 AND r.id_lote_entrada IS NOT NULL
+                            THEN 0 ELSE d.bloqueado END AS bloqueado_depois
+                  FROM (SELECT m.*,
+                               CASE WHEN m.baixa THEN 1 WHEN m.retorno THEN 0 ELSE m.cancelado END AS cancelado_depois,
+                               CASE WHEN m.retorno THEN 0 ELSE m.expedido END AS expedido_depois,
+                               CASE WHEN m.baixa THEN v_agora WHEN m.retorno THEN NULL ELSE m.data_cancelamento END AS data_cancelamento_depois,
+                               CASE WHEN m.retorno THEN NULL ELSE m.data_expedicao END AS data_expedicao_depois,
+                               CASE WHEN m.retorno THEN v_inv.codigo_almoxarifado ELSE m.codigo_almoxarifado END AS codigo_almoxarifado_depois,
+                               CASE WHEN m.retorno THEN v_inv.codigo_empresa ELSE m.codigo_empresa END AS codigo_empresa_depois,
+                               CASE WHEN m.retorno OR m.move
+                                    THEN coalesce(m.endereco_contagem, CASE WHEN m.no_almoxarifado THEN m.id_endereco_almoxarifado END)
+                                    ELSE m.id_endereco_almoxarifado END AS id_endereco_depois,
+                               CASE WHEN NOT (m.retorno OR m.move) THEN m.id_pallet
+                                    WHEN v_inv.realizar_contagem_pallet = 1 THEN m.pallet_contagem
+                                    ELSE coalesce(m.pallet_contagem, CASE WHEN m.no_almoxarifado THEN m.id_pallet END) END AS id_pallet_depois
+                          FROM (SELECT a.*, l.*, l.xmin AS versao,
+                                       l.codigo_almoxarifado = v_inv.codigo_almoxarifado AS no_almoxarifado,
+                                       CASE WHEN v_inv.tipo_operacao IN ('C', 'P') THEN a.atualiza AND a.em_estoque AND NOT a.contada
+                                            WHEN v_inv.tipo_operacao = 'B' THEN a.atualiza AND a.contada AND l_vivo
+                                            ELSE false END AS baixa,
+                                       CASE WHEN v_inv.tipo_operacao IN ('C', 'P', 'R') THEN a.atualiza AND a.contada AND NOT l_vivo
+                                            ELSE false END AS retorno,
+                                       CASE WHEN v_inv.tipo_operacao IN ('C', 'P') THEN a.contada AND l_vivo AND (a.atualiza OR a.reenderecar)
+                                            ELSE false END AS move
+                                  FROM (SELECT b.id_lote_entrada AS id_lote,
+                                               b.em_estoque, b.contada, b.endereco_contagem, b.pallet_contagem,
+                                               NOT b.outro_almoxarifado
+                                               AND CASE WHEN v_marcas THEN coalesce(t.atualizar, false) ELSE v_tudo END AS atualiza,
+                                               NOT b.outro_almoxarifado AND coalesce(t.reenderecar, false) AS reenderecar
+                                          FROM (SELECT coalesce(e.id_lote_entrada, c.id_lote_entrada) AS id_lote_entrada,
+                                                       e.id_lote_entrada IS NOT NULL AS em_estoque,
+                                                       c.id_lote_entrada IS NOT NULL AS contada,
+                                                       ec.id_endereco_almoxarifado AS endereco_contagem,
+                                                       c.id_pallet AS pallet_contagem,
+                                                       -- counted at a place of another storeroom: found, but
+                                                       -- its stock does not follow (a critique of the comparison)
+                                                       coalesce(c.id_endereco_almoxarifado IS NOT NULL AND ec.id_endereco_almoxarifado IS NULL
+                                                                OR pc.codigo_almoxarifado <> v_inv.codigo_almoxarifado, false) AS outro_almoxarifado
+                                                  FROM pkg_inventario.caixas_estoque(p_id_inventario) e
+                                                  FULL JOIN pkg_inventario.caixas_contadas(p_id_inventario, v_contagem) c
+                                                         ON c.id_lote_entrada = e.id_lote_entrada
+                                                  LEFT JOIN orvex_mat.endereco_almoxarifado ec
+                                                         ON ec.id_endereco_almoxarifado = c.id_endereco_almoxarifado
+                                                        AND ec.codigo_almoxarifado = v_inv.codigo_almoxarifado
+                                                  LEFT JOIN orvex_pcp.pallet pc ON pc.id_pallet = c.id_pallet) b
+                                          LEFT JOIN (SELECT t.id_lote_entrada,
+                                                            bool_or(t.atualizar_conforme_contagem = 1) AS atualizar,
+                                                            bool_or(t.reenderecar > 0) AS reenderecar
+                                                       FROM orvex_pcp.temp_contagem_endereco_pallet t
+                                                      WHERE t.id_inventario = p_id_inventario
+                                                        AND t.numero_contagem = v_contagem
+                                                        AND t.id_lote_entrada IS NOT NULL
+                                                        AND (t.atualizar_conforme_contagem = 1 OR t.reenderecar > 0)
+                                                      GROUP BY t.id_lote_entrada) t ON t.id_lote_entrada = b.id_lote_entrada) a
+                                  JOIN orvex_pcp.lote_entrada l ON l.id_lote_entrada = a.id_lote
+                                 CROSS JOIN LATERAL (SELECT l.cancelado = 0 AND l.expedido = 0
+                                                            AND l.codigo_almoxarifado = v_inv.codigo_almoxarifado AS l_vivo) v) m) d
+                  LEFT JOIN orvex_pcp.inventario_endereco ie
+                         ON ie.id_inventario = p_id_inventario
+                        AND ie.codigo_almoxarifado = v_inv.codigo_almoxarifado
+                        AND ie.id_endereco_almoxarifado = d.id_endereco_depois
+                  -- only the inventory's own blocking is lifted
+                  LEFT JOIN pkg_inventario.caixas_retidas(p_id_inventario) r ON r.id_lote_entrada = d.id_lote_entrada) n
+         WHERE n.baixa OR n.retorno
+            OR (n.id_endereco_depois, n.id_pallet_depois) IS DISTINCT FROM (n.id_endereco_almoxarifado, n.id_pallet)
+            OR n.bloqueado_depois <> n.bloqueado;
+        EXIT WHEN pkg_inventario.trava_plano(p_id_inventario, v_tentativa = 5);
+    END LOOP;
 
     PERFORM pkg_inventario.grava_plano(p_id_inventario, 'F', v_agora, true);
 
@@ -661,6 +796,7 @@ AS $$
 DECLARE
     v_inv       record;
     v_contagem  numeric := coalesce(p_numero_contagem, 1);
+    v_tentativa int;
     v_agora     timestamp := date_trunc('second', clock_timestamp())::timestamp;
 BEGIN
     SELECT * INTO v_inv FROM pkg_inventario.le_inventario(p_id_inventario);
@@ -670,58 +806,61 @@ BEGIN
             p_id_inventario;
     END IF;
 
-    PERFORM pkg_inventario.prepara_plano();
+    FOR v_tentativa IN 1..5 LOOP
+        PERFORM pkg_inventario.prepara_plano();
 
-    INSERT INTO pg_temp.plano_movimento_estoque
-    WITH produto AS MATERIALIZED (
-        SELECT ip.sequencial_produto
-          FROM orvex_pcp.inventario_produto ip
-          JOIN orvex_ven.produto p ON p.sequencial_produto = ip.sequencial_produto
-          JOIN orvex_mat.material m ON m.codigo_material = p.codigo_material
-         WHERE ip.id_inventario = p_id_inventario
-           AND ip.atualizar = 1
-           AND m.aplicacao_direta = 0),
-    lida AS (
-        SELECT DISTINCT ON (l.id_lote_entrada) l.id_lote_entrada, r.peso
-          FROM orvex_pcp.inventario_codbar r
-          JOIN produto p ON p.sequencial_produto = r.sequencial_produto
-          JOIN orvex_pcp.lote_entrada l
-            ON l.numero_caixa = CASE WHEN r.codbar ~ '^[0-9]{1,14}$' THEN r.codbar::numeric END
-           AND l.sequencial_produto = r.sequencial_produto
-         WHERE r.id_inventario = p_id_inventario
-           AND coalesce(r.numero_contagem, 1) = v_contagem
-         ORDER BY l.id_lote_entrada, r.id_inventario_codbar DESC),
-    estoque AS (
-        SELECT l.id_lote_entrada
-          FROM produto p
-          JOIN orvex_pcp.lote_entrada l ON l.sequencial_produto = p.sequencial_produto
-                                       AND l.codigo_almoxarifado = v_inv.codigo_almoxarifado
-         WHERE l.cancelado = 0 AND l.expedido = 0),
-    caixa AS (
-        SELECT l.*, e.id_lote_entrada IS NOT NULL AS em_estoque, r.id_lote_entrada IS NOT NULL AS lida,
-               CASE WHEN r.peso > 0 THEN r.peso ELSE l.peso END AS peso_lido,
-               l.codigo_almoxarifado = v_inv.codigo_almoxarifado AS no_almoxarifado
-          FROM estoque e
-          FULL JOIN lida r ON r.id_lote_entrada = e.id_lote_entrada
-          JOIN orvex_pcp.lote_entrada l ON l.id_lote_entrada = coalesce(e.id_lote_entrada, r.id_lote_entrada)),
-    mudanca AS (
-        SELECT c.*, c.em_estoque AND NOT c.lida AS baixa, c.lida AND NOT c.em_estoque AS retorno
-          FROM caixa c)
-    SELECT m.id_lote_entrada, v_contagem,
-           CASE WHEN m.baixa THEN 'B' WHEN m.retorno THEN 'R' ELSE 'P' END,
-           m.sequencial_produto, m.quantidade,
-           m.codigo_empresa, CASE WHEN m.retorno THEN v_inv.codigo_empresa ELSE m.codigo_empresa END,
-           m.codigo_almoxarifado, v_inv.codigo_almoxarifado,
-           m.id_endereco_almoxarifado, CASE WHEN m.retorno AND NOT m.no_almoxarifado THEN NULL ELSE m.id_endereco_almoxarifado END,
-           m.id_pallet, CASE WHEN m.retorno AND NOT m.no_almoxarifado THEN NULL ELSE m.id_pallet END,
-           m.peso, CASE WHEN m.lida THEN m.peso_lido ELSE m.peso END,
-           m.cancelado, CASE WHEN m.baixa THEN 1 WHEN m.retorno THEN 0 ELSE m.cancelado END,
-           m.expedido, CASE WHEN m.retorno THEN 0 ELSE m.expedido END,
-           m.bloqueado, m.bloqueado,
-           m.data_cancelamento, CASE WHEN m.baixa THEN v_agora WHEN m.retorno THEN NULL ELSE m.data_cancelamento END,
-           m.data_expedicao, CASE WHEN m.retorno THEN NULL ELSE m.data_expedicao END
-      FROM mudanca m
-     WHERE m.baixa OR m.retorno OR (m.lida AND m.peso_lido <> m.peso);
+        INSERT INTO pg_temp.plano_movimento_estoque
+        WITH produto AS MATERIALIZED (
+            SELECT ip.sequencial_produto
+              FROM orvex_pcp.inventario_produto ip
+              JOIN orvex_ven.produto p ON p.sequencial_produto = ip.sequencial_produto
+              JOIN orvex_mat.material m ON m.codigo_material = p.codigo_material
+             WHERE ip.id_inventario = p_id_inventario
+               AND ip.atualizar = 1
+               AND m.aplicacao_direta = 0),
+        lida AS (
+            SELECT DISTINCT ON (l.id_lote_entrada) l.id_lote_entrada, r.peso
+              FROM orvex_pcp.inventario_codbar r
+              JOIN produto p ON p.sequencial_produto = r.sequencial_produto
+              JOIN orvex_pcp.lote_entrada l
+                ON l.numero_caixa = CASE WHEN r.codbar ~ '^[0-9]{1,14}$' THEN r.codbar::numeric END
+               AND l.sequencial_produto = r.sequencial_produto
+             WHERE r.id_inventario = p_id_inventario
+               AND coalesce(r.numero_contagem, 1) = v_contagem
+             ORDER BY l.id_lote_entrada, r.id_inventario_codbar DESC),
+        estoque AS (
+            SELECT l.id_lote_entrada
+              FROM produto p
+              JOIN orvex_pcp.lote_entrada l ON l.sequencial_produto = p.sequencial_produto
+                                           AND l.codigo_almoxarifado = v_inv.codigo_almoxarifado
+             WHERE l.cancelado = 0 AND l.expedido = 0),
+        caixa AS (
+            SELECT l.*, l.xmin AS versao, e.id_lote_entrada IS NOT NULL AS em_estoque, r.id_lote_entrada IS NOT NULL AS lida,
+                   CASE WHEN r.peso > 0 THEN r.peso ELSE l.peso END AS peso_lido,
+                   l.codigo_almoxarifado = v_inv.codigo_almoxarifado AS no_almoxarifado
+              FROM estoque e
+              FULL JOIN lida r ON r.id_lote_entrada = e.id_lote_entrada
+              JOIN orvex_pcp.lote_entrada l ON l.id_lote_entrada = coalesce(e.id_lote_entrada, r.id_lote_entrada)),
+        mudanca AS (
+            SELECT c.*, c.em_estoque AND NOT c.lida AS baixa, c.lida AND NOT c.em_estoque AS retorno
+              FROM caixa c)
+        SELECT m.id_lote_entrada, v_contagem,
+               CASE WHEN m.baixa THEN 'B' WHEN m.retorno THEN 'R' ELSE 'P' END,
+               m.sequencial_produto, m.quantidade,
+               m.codigo_empresa, CASE WHEN m.retorno THEN v_inv.codigo_empresa ELSE m.codigo_empresa END,
+               m.codigo_almoxarifado, v_inv.codigo_almoxarifado,
+               m.id_endereco_almoxarifado, CASE WHEN m.retorno AND NOT m.no_almoxarifado THEN NULL ELSE m.id_endereco_almoxarifado END,
+               m.id_pallet, CASE WHEN m.retorno AND NOT m.no_almoxarifado THEN NULL ELSE m.id_pallet END,
+               m.peso, CASE WHEN m.lida THEN m.peso_lido ELSE m.peso END,
+               m.cancelado, CASE WHEN m.baixa THEN 1 WHEN m.retorno THEN 0 ELSE m.cancelado END,
+               m.expedido, CASE WHEN m.retorno THEN 0 ELSE m.expedido END,
+               m.bloqueado, m.bloqueado,
+               m.data_cancelamento, CASE WHEN m.baixa THEN v_agora WHEN m.retorno THEN NULL ELSE m.data_cancelamento END,
+               m.data_expedicao, CASE WHEN m.retorno THEN NULL ELSE m.data_expedicao END, m.versao
+          FROM mudanca m
+         WHERE m.baixa OR m.retorno OR (m.lida AND m.peso_lido <> m.peso);
+        EXIT WHEN pkg_inventario.trava_plano(p_id_inventario, v_tentativa = 5);
+    END LOOP;
 
     PERFORM pkg_inventario.grava_plano(p_id_inventario, 'F', v_agora, true);
 
@@ -735,8 +874,9 @@ $$;
 -- postings it wrote are removed, and so are its movement rows and its
 -- adjustment record. The whole finalization is undone, whatever count it
 -- used; p_numero_contagem must be a released count. Refused when a box the
--- finalization changed has been changed since (a later shipment, say), as
--- restoring it would lose that change.
+-- finalization changed has been changed in any way since (a later shipment,
+-- a quality-control block or release), as restoring it would lose that
+-- change, and when a later inventory of the storeroom exists.
 CREATE FUNCTION pkg_inventario.desfaz_finalizar_inventario(p_id_inventario numeric, p_numero_contagem numeric)
     RETURNS void
     LANGUAGE plpgsql VOLATILE
@@ -755,14 +895,37 @@ BEGIN
         RAISE EXCEPTION 'O inventário % não tem ajuste de estoque a desfazer: ele não foi finalizado.', p_id_inventario;
     END IF;
 
-    SELECT count(*), min(l.numero_caixa) INTO v_alteradas, v_caixa
-      FROM orvex_pcp.movimento_estoque m
-      JOIN orvex_pcp.lote_entrada l ON l.id_lote_entrada = m.id_lote_entrada
-     WHERE m.id_inventario = p_id_inventario AND m.origem = 'F'
-       AND (l.codigo_almoxarifado, l.id_endereco_almoxarifado, l.id_pallet, l.peso, l.cancelado, l.expedido)
-           IS DISTINCT FROM
-           (m.codigo_almoxarifado_depois, m.id_endereco_almoxarifado_depois, m.id_pallet_depois, m.peso_depois,
-            m.cancelado_depois, m.expedido_depois);
+    -- Another desktop may create a later inventory of the storeroom (or date
+    -- one later) meanwhile: creating one waits for this lock, and this lock
+    -- waits for a creation in progress.
+    PERFORM pkg_inventario.trava_almoxarifado(v_inv.codigo_almoxarifado, true);
+    IF EXISTS (SELECT 1 FROM orvex_pcp.inventario i
+                WHERE i.codigo_almoxarifado = v_inv.codigo_almoxarifado
+                  AND i.id_inventario <> p_id_inventario
+                  AND (i.data > v_inv.data OR (i.data = v_inv.data AND i.id_inventario > p_id_inventario))) THEN
+        RAISE EXCEPTION 'Não é possível desfazer operação. Existem inventários posteriores neste almoxarifado'
+            USING ERRCODE = 'IV001';
+    END IF;
+
+    -- The boxes are locked in key order and compared as locked (a row locked
+    -- after waiting in its committed new version): any update of a box since
+    -- the finalization (its row version is no longer the one the
+    -- finalization wrote with its movement row) refuses the undo.
+    SELECT count(*) FILTER (WHERE x.alterada), min(x.numero_caixa) FILTER (WHERE x.alterada)
+      INTO v_alteradas, v_caixa
+      FROM (SELECT l.numero_caixa,
+                   l.xmin <> m.xmin
+                   OR (l.codigo_empresa, l.codigo_almoxarifado, l.id_endereco_almoxarifado, l.id_pallet, l.peso,
+                       l.cancelado, l.expedido, l.bloqueado, l.data_cancelamento, l.data_expedicao)
+                      IS DISTINCT FROM
+                      (m.codigo_empresa_depois, m.codigo_almoxarifado_depois, m.id_endereco_almoxarifado_depois,
+                       m.id_pallet_depois, m.peso_depois, m.cancelado_depois, m.expedido_depois, m.bloqueado_depois,
+                       m.data_cancelamento_depois, m.data_expedicao_depois) AS alterada
+              FROM orvex_pcp.movimento_estoque m
+              JOIN orvex_pcp.lote_entrada l ON l.id_lote_entrada = m.id_lote_entrada
+             WHERE m.id_inventario = p_id_inventario AND m.origem = 'F'
+             ORDER BY l.id_lote_entrada
+               FOR NO KEY UPDATE OF l) x;
     IF v_alteradas > 0 THEN
         RAISE EXCEPTION 'Não é possível desfazer a finalização do inventário %: % caixa(s) ajustada(s) por ela foram alteradas depois (etiqueta %).',
             p_id_inventario, v_alteradas, v_caixa;

@@ -6,7 +6,8 @@
 -- by uk_controle_contagem_inventario). With p_reenderecar = 1 the boxes the
 -- closing comparison flags REENDERECAR (any count, the latest count of each
 -- box) and that the count found are moved to where it found them, each as a
--- movement row (origem R); the flags are then cleared. These moves change no
+-- movement row (origem R); a box counted at a place of another storeroom is
+-- not moved (the comparison shows that storeroom). The flags are then cleared. These moves change no
 -- balance and are not part of a later finalization, so undoing that keeps
 -- them.
 CREATE FUNCTION pkg_controle_cont_inventario.insere_controle_contagem(
@@ -20,6 +21,7 @@ AS $$
 DECLARE
     v_inv    record;
     v_agora  timestamp := date_trunc('second', clock_timestamp())::timestamp;
+    v_tentativa int;
 BEGIN
     SELECT * INTO v_inv FROM pkg_inventario.le_inventario(p_id_inventario);
 
@@ -32,33 +34,41 @@ BEGIN
         RETURN;
     END IF;
 
-    PERFORM pkg_inventario.prepara_plano();
+    FOR v_tentativa IN 1..5 LOOP
+        PERFORM pkg_inventario.prepara_plano();
 
-    INSERT INTO pg_temp.plano_movimento_estoque
-    SELECT n.id_lote_entrada, n.numero_contagem_temp, 'M', n.sequencial_produto, n.quantidade,
-           n.codigo_empresa, n.codigo_empresa, n.codigo_almoxarifado, n.codigo_almoxarifado,
-           n.id_endereco_almoxarifado, n.id_endereco_depois, n.id_pallet, n.id_pallet_depois,
-           n.peso, n.peso, n.cancelado, n.cancelado, n.expedido, n.expedido, n.bloqueado, n.bloqueado,
-           n.data_cancelamento, n.data_cancelamento, n.data_expedicao, n.data_expedicao
-      FROM (SELECT l.*, r.numero_contagem AS numero_contagem_temp,
-                   coalesce(ec.id_endereco_almoxarifado, l.id_endereco_almoxarifado) AS id_endereco_depois,
-                   CASE WHEN v_inv.realizar_contagem_pallet = 1 THEN r.id_pallet_contagem
-                        ELSE coalesce(r.id_pallet_contagem, l.id_pallet) END AS id_pallet_depois
-              FROM (SELECT DISTINCT ON (t.id_lote_entrada) t.id_lote_entrada, t.numero_contagem,
-                           t.id_end_almoxarifado_contagem, t.id_pallet_contagem
-                      FROM orvex_pcp.temp_contagem_endereco_pallet t
-                     WHERE t.id_inventario = p_id_inventario
-                       AND t.reenderecar > 0
-                       AND t.id_lote_entrada IS NOT NULL
-                       AND t.volume_contagem > 0
-                     ORDER BY t.id_lote_entrada, t.numero_contagem DESC, t.id_temp_contagem_endereco_pallet DESC) r
-              JOIN orvex_pcp.lote_entrada l ON l.id_lote_entrada = r.id_lote_entrada
-                                           AND l.codigo_almoxarifado = v_inv.codigo_almoxarifado
-                                           AND l.cancelado = 0 AND l.expedido = 0
-              LEFT JOIN orvex_mat.endereco_almoxarifado ec
-                     ON ec.id_endereco_almoxarifado = r.id_end_almoxarifado_contagem
-                    AND ec.codigo_almoxarifado = v_inv.codigo_almoxarifado) n
-     WHERE (n.id_endereco_depois, n.id_pallet_depois) IS DISTINCT FROM (n.id_endereco_almoxarifado, n.id_pallet);
+        INSERT INTO pg_temp.plano_movimento_estoque
+        SELECT n.id_lote_entrada, n.numero_contagem_temp, 'M', n.sequencial_produto, n.quantidade,
+               n.codigo_empresa, n.codigo_empresa, n.codigo_almoxarifado, n.codigo_almoxarifado,
+               n.id_endereco_almoxarifado, n.id_endereco_depois, n.id_pallet, n.id_pallet_depois,
+               n.peso, n.peso, n.cancelado, n.cancelado, n.expedido, n.expedido, n.bloqueado, n.bloqueado,
+               n.data_cancelamento, n.data_cancelamento, n.data_expedicao, n.data_expedicao, n.versao
+          FROM (SELECT l.*, l.xmin AS versao, r.numero_contagem AS numero_contagem_temp,
+                       coalesce(ec.id_endereco_almoxarifado, l.id_endereco_almoxarifado) AS id_endereco_depois,
+                       CASE WHEN v_inv.realizar_contagem_pallet = 1 THEN r.id_pallet_contagem
+                            ELSE coalesce(r.id_pallet_contagem, l.id_pallet) END AS id_pallet_depois,
+                   coalesce(r.id_end_almoxarifado_contagem IS NOT NULL AND ec.id_endereco_almoxarifado IS NULL
+                            OR pc.codigo_almoxarifado <> v_inv.codigo_almoxarifado, false) AS outro_almoxarifado
+                  FROM (SELECT DISTINCT ON (t.id_lote_entrada) t.id_lote_entrada, t.numero_contagem,
+                               t.id_end_almoxarifado_contagem, t.id_pallet_contagem
+                          FROM orvex_pcp.temp_contagem_endereco_pallet t
+                         WHERE t.id_inventario = p_id_inventario
+                           AND t.reenderecar > 0
+                           AND t.id_lote_entrada IS NOT NULL
+                           AND t.volume_contagem > 0
+                         ORDER BY t.id_lote_entrada, t.numero_contagem DESC, t.id_temp_contagem_endereco_pallet DESC) r
+                  JOIN orvex_pcp.lote_entrada l ON l.id_lote_entrada = r.id_lote_entrada
+                                               AND l.codigo_almoxarifado = v_inv.codigo_almoxarifado
+                                               AND l.cancelado = 0 AND l.expedido = 0
+                  LEFT JOIN orvex_mat.endereco_almoxarifado ec
+                         ON ec.id_endereco_almoxarifado = r.id_end_almoxarifado_contagem
+                        AND ec.codigo_almoxarifado = v_inv.codigo_almoxarifado
+                  LEFT JOIN orvex_pcp.pallet pc ON pc.id_pallet = r.id_pallet_contagem) n
+         -- a place of another storeroom is a critique, not a move
+         WHERE NOT n.outro_almoxarifado
+           AND (n.id_endereco_depois, n.id_pallet_depois) IS DISTINCT FROM (n.id_endereco_almoxarifado, n.id_pallet);
+        EXIT WHEN pkg_inventario.trava_plano(p_id_inventario, v_tentativa = 5);
+    END LOOP;
 
     PERFORM pkg_inventario.grava_plano(p_id_inventario, 'R', v_agora, false);
 

@@ -327,23 +327,39 @@ TEST_F(FinalizacaoTest, JoinsTheCallersTransactionAndJudgesByTheStockNotTheSitua
     EXPECT_EQ(c.retratoCaixas({alm, outro}), antes);
 }
 
-TEST_F(FinalizacaoTest, UndoIsRefusedWhenAnAdjustedBoxChangedSince)
+TEST_F(FinalizacaoTest, UndoIsRefusedWhenAnAdjustedBoxChangedInAnyWaySince)
 {
-    Cenario& c = *cenario;
-    const qlonglong prod = c.produto();
-    const qlonglong volta = c.caixa(prod, alm, {.endereco = e1, .cancelado = 1});
-    const qlonglong inv = c.inventario(alm, c.operacao({}));
-    c.itemProduto(inv, prod);
-    c.conta(inv, volta, 1, e1);
-    finaliza(inv);
-    c.exec("update orvex_pcp.lote_entrada set expedido = 1 where id_lote_entrada = $1", {volta});
-    const QStringList antes = c.retratoCaixas({alm, outro});
+    struct Caso {
+        const char* mudanca;
+        QStringList sql;   // $1 the box
+    };
+    const Caso casos[] = {
+        {"shipped", {"update orvex_pcp.lote_entrada set expedido = 1 where id_lote_entrada = $1"}},
+        {"blocked and released again by quality control",
+         {"update orvex_pcp.lote_entrada set bloqueado = 1 where id_lote_entrada = $1",
+          "update orvex_pcp.lote_entrada set bloqueado = 0 where id_lote_entrada = $1"}},
+        {"weighed again to the same weight", {"update orvex_pcp.lote_entrada set peso = peso where id_lote_entrada = $1"}},
+    };
+    for (const Caso& caso : casos) {
+        Cenario& c = *cenario;
+        const qlonglong prod = c.produto();
+        const qlonglong volta = c.caixa(prod, alm, {.endereco = e1, .cancelado = 1});
+        const qlonglong inv = c.inventario(alm, c.operacao({}));
+        c.itemProduto(inv, prod);
+        c.conta(inv, volta, 1, e1);
+        finaliza(inv);
+        c.exec("update orvex_pcp.inventario set situacao = 2 where id_inventario = $1", {inv});
+        for (const QString& sql : caso.sql)
+            c.exec(sql, {volta});
+        const QStringList antes = c.retratoCaixas({alm, outro});
 
-    EXPECT_EQ(c.erro("select pkg_inventario.desfaz_finalizar_inventario($1, 1)", {inv}),
-              QString("Não é possível desfazer a finalização do inventário %1: 1 caixa(s) ajustada(s) por ela foram"
-                      " alteradas depois (etiqueta %2).").arg(inv).arg(c.numeroCaixa(volta)));
-    EXPECT_EQ(c.retratoCaixas({alm, outro}), antes);
-    EXPECT_EQ(rastro(inv), QStringList({"movimentos|1", "lancamentos|1", "ajuste|1"}));
+        EXPECT_EQ(c.erro("select pkg_inventario.desfaz_finalizar_inventario($1, 1)", {inv}),
+                  QString("Não é possível desfazer a finalização do inventário %1: 1 caixa(s) ajustada(s) por ela foram"
+                          " alteradas depois (etiqueta %2).").arg(inv).arg(c.numeroCaixa(volta)))
+            << caso.mudanca;
+        EXPECT_EQ(c.retratoCaixas({alm, outro}), antes) << caso.mudanca;
+        EXPECT_EQ(rastro(inv), QStringList({"movimentos|1", "lancamentos|1", "ajuste|1"})) << caso.mudanca;
+    }
 }
 
 // The module connects as an ordinary login (a member of orvex_user).
