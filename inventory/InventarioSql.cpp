@@ -22,7 +22,10 @@ const char* const componentes = R"(substr(upper(e.descricao), c.posicao_camara::
 
 QStringList MainTable()
 {
-    return lines(R"(SELECT /*PRG #8261*/ i.*,
+    // Wrapped, so that a user's filter and a title click name the columns as
+    // the grid shows them (aliases included).
+    return lines(R"(SELECT /*PRG #8261*/ *
+  FROM (SELECT i.*,
        a.nome nome_almoxarifado,
        a.codigo_almoxarifado || ' - ' || a.nome almoxarifado,
        CASE i.situacao WHEN 0 THEN 'Pendente' WHEN 1 THEN 'Iniciado' WHEN 2 THEN 'Finalizado' END descricao_situacao,
@@ -48,9 +51,10 @@ QStringList MainTable()
  WHERE i.situacao::text IN (SELECT ci.caracter FROM orvex.clausula_in ci WHERE ci.chave = 99)
    AND orvex.permissao_empresa(a.codigo_empresa) = 1
    AND (coalesce(cast(:codigo_empresa AS numeric), 0) = 0 OR a.codigo_empresa = cast(:codigo_empresa AS numeric))
+       ) inventario
 /* Clausula WHERE */
 /* Clausula ORDER BY */
- ORDER BY i.data DESC, i.id_inventario DESC)");
+ ORDER BY data DESC, id_inventario DESC)");
 }
 
 db::UpdateSql UPD_MainTable()

@@ -7,6 +7,7 @@
 #include "db/DbError.h"
 #include "forms/base/TF_ProcessarContabilizacaoInconsistencia.h"
 #include "forms/dialogs/SearchDialogs.h"
+#include "forms/dialogs/TF_FiltroGlobal2.h"
 #include "inventory/TF_Inventario.h"
 #include "session/DataModuleLibrary.h"
 #include "session/ServerRoutines.h"
@@ -79,6 +80,7 @@ void load()
     F_PesquisaGlobal2 = new TF_PesquisaGlobal2;
     F_PesquisaGlobal5 = new TF_PesquisaGlobal5;
     F_PesquisaGlobal5Report = new TF_PesquisaGlobal5Report;
+    TF_FiltroGlobal2::Registra();
     F_Erro = new TF_Erro;
     InstalaInconsistenciaContabil(*F_Erro);
     DataModule_Library = new TDataModule_Library;

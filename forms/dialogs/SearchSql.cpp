@@ -89,6 +89,11 @@ QString searchValue(const QString& value, CaseMode mode)
 
 QStringList withCondition(const QStringList& lines, const QString& condition)
 {
+    return withCondition(lines, QStringList{condition});
+}
+
+QStringList withCondition(const QStringList& lines, const QStringList& conditions)
+{
     QStringList out = lines;
     qsizetype where = db::lastMarkerLine(out, db::WhereMarker);
     const qsizetype order = db::lastMarkerLine(out, db::OrderByMarker);
@@ -96,7 +101,8 @@ QStringList withCondition(const QStringList& lines, const QString& condition)
         out.remove(where, order - where);
     if (where < 0)
         where = order >= 0 ? order : out.size();
-    out.insert(where, condition);
+    for (qsizetype i = conditions.size() - 1; i >= 0; --i)
+        out.insert(where, conditions[i]);
     out.insert(where, db::WhereMarker);
     return out;
 }

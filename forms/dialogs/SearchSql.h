@@ -53,6 +53,8 @@ QString searchValue(const QString& value, CaseMode mode);
 // the last ORDER BY marker, when that comes after it) and puts the marker
 // and the condition line in its place.
 QStringList withCondition(const QStringList& lines, const QString& condition);
+// The same with several condition lines (the first one starts with WHERE).
+QStringList withCondition(const QStringList& lines, const QStringList& conditions);
 
 // Drops the last ORDER BY marker and everything after it, then appends the
 // marker and ORDER BY "fieldName".

@@ -160,7 +160,7 @@ WordSearchDialog::WordSearchDialog(const Options& options, QWidget* parent)
     ui::connectGuarded(OK1, &QAction::triggered, this, &WordSearchDialog::B_OKClick);
     ui::connectGuarded(Cancela1, &QAction::triggered, this, &WordSearchDialog::B_CancelaClick);
     ui::connectGuarded(Word_Search, &QLineEdit::textChanged, this, &WordSearchDialog::Word_SearchChange);
-    ui::connectGuarded(DBGrid1, &ui::DataGrid::doubleClicked, this, &WordSearchDialog::B_OKClick);
+    ui::connectGuarded(DBGrid1, &ui::DataGrid::doubleClicked, this, [this](int) { DBGrid1DblClick(); });
     // After the grid's own handler, which flips the header's indicator.
     ui::connectGuarded(DBGrid1->view()->header(), &QHeaderView::sectionClicked, this,
                        &WordSearchDialog::DBGrid1TitleClick);
@@ -225,6 +225,7 @@ QVariant WordSearchDialog::run(const QStringList& lines, int resultField, int de
             if (ComboBox1->currentIndex() >= 0 && ComboBox1->currentText() != chosen)
                 ComboBox1->setCurrentIndex(std::max(0, ComboBox1->findText(chosen)));
         }
+        columnListFilled(defaultField);
         ComboBox2->setCurrentIndex(defaultOperator - 1 < ComboBox2->count() ? defaultOperator - 1 : -1);
     }
     m_tag = wordSearch ? 1 : 0;
@@ -234,6 +235,11 @@ QVariant WordSearchDialog::run(const QStringList& lines, int resultField, int de
     const int result = ui::interaction().showModal(this);
     if (result != ui::mrOk || !Query->isActive() || Query->isEmpty())
         return {};
+    return chosenValue(resultField);
+}
+
+QVariant WordSearchDialog::chosenValue(int resultField)
+{
     return Query->field(resultField - 1).value();
 }
 
@@ -284,13 +290,15 @@ void WordSearchDialog::Search()
     const QString op = ComboBox2->currentText();
     if (!column || !dialogs::isSearchOperator(op))
         core::abort();
+    if (!searchAllowed())
+        return;
     const CaseMode mode = caseMode();
     const dialogs::SearchPredicate predicate =
         dialogs::searchPredicate(op, dialogs::searchValue(Word_Search->text(), mode));
     const QString condition =
         QStringLiteral("WHERE ") + dialogs::searchColumn(column->name, column->kind, mode) + QLatin1Char(' ')
         + predicate.sql;
-    const QStringList lines = dialogs::withCondition(Query->sql(), condition);
+    const QStringList lines = dialogs::withCondition(Query->sql(), QStringList{condition} + extraConditions());
     Query->close();
     Query->setSql(lines);
     Query->paramByName(dialogs::WordSearchParam).setAsString(predicate.value);
@@ -332,7 +340,12 @@ void WordSearchDialog::QueryAfterOpen()
     const bool same = std::equal(columns.begin(), columns.end(), m_columns.begin(), m_columns.end(),
                                  [](const Column& a, const Column& b) { return a.name == b.name && a.kind == b.kind; });
     m_columns = std::move(columns);
-    if (!same || DBGrid1->columnCount() != static_cast<int>(m_columns.size()))
+    queryOpened(!same);
+}
+
+void WordSearchDialog::queryOpened(bool fieldsChanged)
+{
+    if (fieldsChanged || DBGrid1->columnCount() != static_cast<int>(m_columns.size()))
         buildGridColumns(*DBGrid1, *Query, m_options.hideRowId);
 }
 

@@ -70,7 +70,7 @@ public:
     void Word_SearchChange();
     // Orders by the clicked column (always ascending).
     void DBGrid1TitleClick(int column);
-    void FormShow();
+    virtual void FormShow();
 
     // One read-only column per field of the open query, titled by the field
     // name and sized to its texts; with hideRowId a field named ROWID (any
@@ -100,6 +100,19 @@ protected:
                  dialogs::pgStyle style);
 
     void showEvent(QShowEvent* event) override;
+
+    // Hooks of a variant. The query opened (fieldsChanged: another field list
+    // than at the last open); the default builds the grid's columns.
+    virtual void queryOpened(bool fieldsChanged);
+    // ComboBox1 was filled and preselected; a variant may take columns out.
+    virtual void columnListFilled(int defaultField) { Q_UNUSED(defaultField); }
+    // False stops a search before anything changes.
+    virtual bool searchAllowed() { return true; }
+    // Lines after the condition line ("AND ...").
+    virtual QStringList extraConditions() const { return {}; }
+    // The value an OK hands back (the query is open and has rows).
+    virtual QVariant chosenValue(int resultField);
+    virtual void DBGrid1DblClick() { B_OKClick(); }
 
     QToolButton* m_searchButton = nullptr;
 

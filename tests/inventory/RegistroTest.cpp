@@ -5,6 +5,7 @@
 
 #include "core/Abort.h"
 #include "core/Convert.h"
+#include "forms/dialogs/TF_FiltroGlobal2.h"
 #include "ui/DataGrid.h"
 #include "ui/DataSource.h"
 #include "ui/DbComboBox.h"
@@ -14,6 +15,10 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QMenu>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QTest>
 #include <QToolButton>
 
 #include <functional>
@@ -84,6 +89,38 @@ TEST_F(RegistroTest, SituacaoListaSoAsSituacoesMarcadas)
             EXPECT_TRUE(ids.isEmpty());
         }
     }
+}
+
+TEST_F(RegistroTest, FiltroPelasColunasComoAGradeMostraSobreviveASituacao)
+{
+    TF_FiltroGlobal2::Registra();
+    const auto semFiltro = qScopeGuard([] { TF_EntryGrid5::CriaFiltroGlobal2 = nullptr; });
+    const qlonglong op = operacao(0);
+    const qlonglong pendente = inventario(almoxarifado(1, 0), op, 0);
+    const qlonglong iniciado = inventario(almoxarifado(1, 1), op, 1);
+    TF_Inventario& r = registro();
+    seam->expectModal("F_FiltroGlobal2", [&](QDialog& d) {
+        auto& f = dynamic_cast<TF_FiltroGlobal2&>(d);
+        QTest::mouseClick(f.B_Novo, Qt::LeftButton);
+        const int alvo = f.CB_Campo->findText("descricao_situacao");
+        ASSERT_GE(alvo, 0);
+        f.CB_Campo->setFocus();
+        while (f.CB_Campo->currentIndex() < alvo)
+            QTest::keyClick(f.CB_Campo, Qt::Key_Down);
+        f.E_Valor1->setFocus();
+        QTest::keyClicks(f.E_Valor1, "Iniciado");
+        QTest::mouseClick(f.B_OK, Qt::LeftButton);
+    });
+    QTest::mouseClick(r.B_Filtro, Qt::LeftButton);
+    for (int vez = 0; vez < 2; ++vez) {
+        const QList<qlonglong> ids = idsListados();
+        EXPECT_TRUE(ids.contains(iniciado)) << vez;
+        EXPECT_FALSE(ids.contains(pendente)) << vez;
+        // The situation boxes reopen the query with the filter on.
+        r.CkB_Finalizado->setChecked(true);
+        r.CkB_PendenteClick();
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
 TEST_F(RegistroTest, TodasListaAsEmpresasPermitidasSemDataBase)
