@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -15,6 +17,7 @@ class Field;
 class Query;
 } // namespace db
 namespace ui {
+class BusyNote;
 class DataGrid;
 class DataSource;
 class DbComboBox;
@@ -150,12 +153,25 @@ public:
     void ValidaEndereco();
     void BloqueiaLotesEndereco(double idInventario, int operacao, double idEnderecoAlmoxarifado);
 
-    // Start, finish, undo and view closing: their handlers come with the
-    // lifecycle of the inventory; the buttons are enabled here already.
-    void b_iniciaClick() {}
-    void b_finalizaClick() {}
-    void b_desfaz_finalizaClick() {}
-    void SpB_VisualizarFechamentoClick() {}
+    // The lifecycle (TF_InventarioDetalheCiclo.cpp): start or deactivate,
+    // finish, undo, view the closing. Finish and undo save the header with
+    // their commit step in one transaction that first checks, under a row
+    // lock, that the stored situation is still the one shown.
+    void b_iniciaClick();
+    void b_finalizaClick();
+    void b_desfaz_finalizaClick();
+    void SpB_VisualizarFechamentoClick();
+    void ExecutaFechamento();
+    // Finishes the current header (also called by the closing screen, which
+    // sets numero_contagem first); raises on failure after restoring it.
+    void P_FinalizaInventario();
+    void LiberaPrimeiraContagem(int situacao, double idInventario);
+    void BloqueiaEnderecosInventario(double idInventario, int operacao);
+    void CommitFinalizacao();
+    void CommitDesfazFinalizacao();
+    void CommitVazio();
+    db::Query* Q_ProcessaInventario = nullptr;        // created on first use
+    db::Query* Q_DesfazProcessaInventario = nullptr;  // created on first use
 
     // The header: the register's main query.
     db::Query& cabecalho() const;
@@ -166,6 +182,16 @@ public:
     db::Query& listaAtiva() const;
 
 private:
+    void recarregaCabecalho();
+    void gravaConferindo(int situacaoGuardada);
+    void mostraProcesso(const QString& texto);
+    void desativaContagem(int guardada, bool enderecos);
+    void iniciaContagem(bool enderecos);
+    void abreFechamentoContagem(double id, bool reabrir);
+    void alteraSituacao(int nova, const QString& descricao, const std::function<void()>& passo, char operacaoProtheus);
+    db::Query& consultaProcessamento(bool desfaz);
+    ui::BusyNote* m_processo = nullptr; // not owned: the note of the running finish or undo
+
     void buildHeader();
     void buildSideBar();
     void buildGrids();

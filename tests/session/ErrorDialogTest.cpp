@@ -57,7 +57,7 @@ TEST_F(ErrorDialogTest, ShowsTheServersTextAndKeepsTheRawOne)
     erro.Translate(nullptr, db::DbError(Unique, "23505"));
 
     EXPECT_EQ(seen.memo, "Produto já incluído no inventário.");
-    EXPECT_EQ(erro.sMensagemTecnica, Unique);
+    EXPECT_EQ(erro.sMensagemTecnica, Unique + "\nSQLSTATE: 23505");
     ASSERT_EQ(seam.windows().size(), 1u);
     EXPECT_EQ(seam.windows()[0].result, ui::mrOk);
     EXPECT_EQ(seam.windows()[0].title, "Mensagem");
@@ -201,6 +201,31 @@ TEST_F(ErrorDialogTest, AccountingMessageWithoutTheWindowIsShownAsAnyOther)
     seam.expectModal("F_Erro", [&](QDialog& d) { seen.memo = static_cast<TF_Erro&>(d).Memo1->toPlainText(); });
     erro.Translate(nullptr, std::runtime_error("CTB_ONLINE falhou"));
     EXPECT_EQ(seen.memo, "CTB_ONLINE falhou");
+}
+
+
+// Support reads the error's fields from the copied text, whatever the
+// server's language; the user reads the window's text.
+TEST_F(ErrorDialogTest, CopiedTechnicalTextCarriesTheErrorsFields)
+{
+    db::DbError e(QStringLiteral("llave duplicada viola restricción de unicidad «uk_inventario_produto»"), "23505",
+                  QStringLiteral("Ya existe la llave (id_inventario, sequencial_produto)=(1, 2)."),
+                  QStringLiteral("uk_inventario_produto"), QStringLiteral("inventario_produto"));
+    e.addContext(QStringLiteral("ao gravar Q_InventarioProduto"));
+    seam.expectModal("F_Erro");
+    erro.Translate(nullptr, e);
+    erro.Copiarinformaestcnicas1Click();
+    EXPECT_EQ(seam.clipboardText(),
+              "****** Mensagem Exibida ******\n"
+              "Produto já incluído no inventário.\n"
+              "\n"
+              "****** Mensagem Técnica ******\n"
+              "llave duplicada viola restricción de unicidad «uk_inventario_produto»\n"
+              "SQLSTATE: 23505\n"
+              "Detalhe: Ya existe la llave (id_inventario, sequencial_produto)=(1, 2).\n"
+              "Restrição: uk_inventario_produto\n"
+              "Tabela: inventario_produto\n"
+              "Contexto: ao gravar Q_InventarioProduto");
 }
 
 } // namespace

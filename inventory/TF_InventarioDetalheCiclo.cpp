@@ -1,0 +1,555 @@
+// The inventory's lifecycle on the detail form: start and deactivate the
+// counting, finish (the server adjusts stock, the ERP is notified), undo a
+// finish, view the closing.
+#include "inventory/TF_InventarioDetalhe.h"
+
+#include "core/Abort.h"
+#include "core/Convert.h"
+#include "db/Database.h"
+#include "db/Query.h"
+#include "db/Transaction.h"
+#include "integration/TInventario.h"
+#include "inventory/TF_Inventario.h"
+#include "inventory/TelasFechamento.h"
+#include "session/RecursoIntegracao.h"
+#include "session/ServerRoutines.h"
+#include "ui/BusyNote.h"
+#include "ui/DbDateEdit.h"
+#include "ui/Guard.h"
+#include "ui/Interaction.h"
+
+#include <QScopeGuard>
+
+#include <stdexcept>
+
+namespace {
+
+using State = db::Query::State;
+
+const QString Confirmacao = QStringLiteral(".:: Confirmação ::.");
+const QString Advertencia = QStringLiteral(".:: Advertência ::.");
+const QString Informacao = QStringLiteral(".:: Informação ::.");
+
+// Another desktop changed the inventory's situation since this one read it.
+class SituacaoAlterada : public std::runtime_error {
+public:
+    SituacaoAlterada()
+        : std::runtime_error(QStringLiteral("Atenção! A situação deste inventário foi alterada por outro usuário "
+                                            "enquanto esta tela estava aberta. Nada foi gravado; a tela foi atualizada, "
+                                            "confira a situação atual.")
+                                 .toStdString())
+    {
+    }
+};
+
+bool editando(const db::Query& q)
+{
+    return q.state() == State::Edit || q.state() == State::Insert;
+}
+
+int pergunta(const QString& texto, QWidget* parent)
+{
+    return ui::interaction().messageBox(texto, Confirmacao, ui::MsgIcon::Information, ui::MsgButtons::YesNo, parent);
+}
+
+void erro(const QString& texto, QWidget* parent)
+{
+    ui::interaction().messageDlg(texto, ui::DlgType::Error, ui::mbOk, parent);
+}
+
+// One number from the session connection.
+qlonglong conta(const QString& sql, const QList<QPair<QString, QVariant>>& params)
+{
+    db::Query q;
+    q.setDatabaseName(QStringLiteral("Data_Base"));
+    q.setSql(sql);
+    for (const auto& [nome, valor] : params) {
+        db::Param& p = q.paramByName(nome);
+        if (valor.typeId() == QMetaType::QDate)
+            p.setAsDate(valor.toDate());
+        else if (valor.isNull())
+            p.clear();
+        else
+            p.setAsFloat(valor.toDouble());
+    }
+    q.open();
+    return q.isEmpty() ? 0 : q.field(0).asInteger();
+}
+
+qlonglong leiturasCodbar(double id)
+{
+    return conta(QStringLiteral("SELECT coalesce(count(*), 0) FROM orvex_pcp.inventario_codbar i"
+                                " WHERE i.id_inventario = :ID_INVENTARIO"),
+                 {{QStringLiteral("ID_INVENTARIO"), id}});
+}
+
+qlonglong contagensDoInventario(double id)
+{
+    return conta(QStringLiteral("SELECT count(*) FROM orvex_pcp.inventario_contagem ic"
+                                " JOIN orvex_pcp.inventario_produto ip ON ip.id_inventario_produto = ic.id_inventario_produto"
+                                " WHERE ip.id_inventario = :id_inventario"),
+                 {{QStringLiteral("id_inventario"), id}});
+}
+
+// Locks the header row and checks that its stored situation is still the one
+// the action was decided on. Runs inside the transaction Grava then ends, so
+// a second desktop's finish, undo or deactivation in between is refused, not
+// applied twice.
+void confereSituacao(double id, int esperada)
+{
+    db::Query q;
+    q.setDatabaseName(QStringLiteral("Data_Base"));
+    q.setSql(QStringLiteral("SELECT situacao FROM orvex_pcp.inventario WHERE id_inventario = :id FOR UPDATE"));
+    q.paramByName(QStringLiteral("id")).setAsFloat(id);
+    q.open();
+    if (q.isEmpty() || q.field(0).asInteger() != esperada)
+        throw SituacaoAlterada();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- helpers
+
+void TF_InventarioDetalhe::recarregaCabecalho()
+{
+    db::Query& cab = cabecalho();
+    const double id = campo(QStringLiteral("ID_INVENTARIO")).asFloat();
+    if (editando(cab))
+        cab.cancel();
+    cab.close();
+    cab.open();
+    if (cab.locate(QStringLiteral("ID_INVENTARIO"), {id}))
+        cab.edit();
+}
+
+void TF_InventarioDetalhe::gravaConferindo(int situacaoGuardada)
+{
+    db::Query& cab = cabecalho();
+    const double id = campo(QStringLiteral("ID_INVENTARIO")).asFloat();
+    db::Transaction tx(*cab.database(), db::Transaction::FinishOpen); // Grava ends it
+    confereSituacao(id, situacaoGuardada);
+    Grava();
+}
+
+void TF_InventarioDetalhe::mostraProcesso(const QString& texto)
+{
+    if (m_processo)
+        m_processo->setText(texto);
+}
+
+// ---------------------------------------------------------------- start / deactivate
+
+void TF_InventarioDetalhe::b_iniciaClick()
+{
+    const bool enderecos = modoEndereco();
+    const db::Query& lista = listaAtiva();
+    if (!lista.isActive() || lista.isEmpty()) {
+        ui::interaction().messageBox(
+            (enderecos ? QStringLiteral("Não existem endereço lançados para inciar a Contagem!")
+                       : QStringLiteral("Não existem produtos lançados para inciar a Contagem!"))
+                + QStringLiteral("\rCadastre os itens do inventário primeiro!"),
+            Advertencia, ui::MsgIcon::Warning, ui::MsgButtons::Ok, this);
+        core::abort();
+    }
+    db::Query& cab = cabecalho();
+    const double id = campo(QStringLiteral("ID_INVENTARIO")).asFloat();
+    // Decided on the stored situation: another desktop may have changed it.
+    const int guardada = static_cast<int>(conta(QStringLiteral("SELECT situacao FROM orvex_pcp.inventario"
+                                                                " WHERE id_inventario = :id"),
+                                                {{QStringLiteral("id"), id}}));
+    if (!editando(cab))
+        cab.edit();
+    campo(QStringLiteral("SITUACAO")).setValue(guardada);
+    try {
+        if (guardada != 0)
+            desativaContagem(guardada, enderecos);
+        else
+            iniciaContagem(enderecos);
+    } catch (const core::Abort&) {
+        // A refusal already showed its message.
+        recarregaCabecalho();
+        HabilitaControles(static_cast<int>(campo(QStringLiteral("SITUACAO")).asInteger()));
+    } catch (...) {
+        // A real failure is shown before the row is read again.
+        ui::handleException(std::current_exception());
+        recarregaCabecalho();
+        HabilitaControles(static_cast<int>(campo(QStringLiteral("SITUACAO")).asInteger()));
+    }
+}
+
+void TF_InventarioDetalhe::desativaContagem(int guardada, bool enderecos)
+{
+    db::Query& cab = cabecalho();
+    const double id = campo(QStringLiteral("ID_INVENTARIO")).asFloat();
+    if (pergunta(QStringLiteral("Deseja desativar a contagem de ") + (enderecos ? QStringLiteral("Endereços") : QStringLiteral("Produtos"))
+                     + QLatin1Char('?'),
+                 this)
+        != ui::mrYes)
+        return;
+    const qlonglong leituras =
+        contagensDoInventario(id)
+        + conta(QStringLiteral("SELECT count(*) FROM orvex_pcp.inventario_codbar cb WHERE cb.id_inventario = :id"
+                               " AND cb.sequencial_produto IN (SELECT ip.sequencial_produto FROM orvex_pcp.inventario_produto ip"
+                               " WHERE ip.id_inventario = :id)"),
+                {{QStringLiteral("id"), id}});
+    if (leituras > 0) {
+        erro(QStringLiteral("Não é possível desativar inventário. Existem leituras realizadas."), this);
+        core::abort();
+    }
+    campo(QStringLiteral("SITUACAO")).setValue(0);
+    campo(QStringLiteral("DESCRICAO_SITUACAO")).setValue(QStringLiteral("Pendente"));
+    campo(QStringLiteral("DATA_INICIO_CONTAGEM")).clear();
+    if (editando(cab)) {
+        gravaConferindo(guardada);
+        cab.edit();
+    }
+    HabilitaControles(0);
+    LiberaPrimeiraContagem(0, id);
+}
+
+void TF_InventarioDetalhe::iniciaContagem(bool enderecos)
+{
+    db::Query& cab = cabecalho();
+    const double id = campo(QStringLiteral("ID_INVENTARIO")).asFloat();
+    if (dbDTdatabase->hasFocus() && dbDTdata->isEnabled() && dbDTdata->isVisible())
+        dbDTdata->setFocus();
+    const QDate hoje = DataHoraServidor().date();
+    const QDate base = campo(QStringLiteral("DATA_BASE_ESTOQUE")).asDate();
+    if (base.isValid() && base >= hoje) {
+        erro(QStringLiteral("Atenção! A Data Base do Estoque precisa ser ao menos uma dia anterior à data de início da contagem.\r"
+                            "Data Base Informada: ")
+                 + core::dateToStr(base) + QStringLiteral("\rData Base máxima permitida: ") + core::dateToStr(hoje.addDays(-1)),
+             this);
+        core::abort();
+    }
+    const QString itens = enderecos ? QStringLiteral("endereços") : QStringLiteral("produtos");
+    if (pergunta(QStringLiteral("Deseja iniciar a contagem de ") + (enderecos ? QStringLiteral("Endereços") : QStringLiteral("Produtos"))
+                     + QStringLiteral("?\r\rObs: \"Não será possível incluir/alterar/excluir ") + itens
+                     + QStringLiteral(" listados na grade após iniciar o processo\"."),
+                 this)
+        != ui::mrYes)
+        return;
+    if (editando(*Q_InventarioProduto))
+        Q_InventarioProduto->post();
+    campo(QStringLiteral("SITUACAO")).setValue(1);
+    campo(QStringLiteral("DESCRICAO_SITUACAO")).setValue(QStringLiteral("Iniciado"));
+    campo(QStringLiteral("DATA_INICIO_CONTAGEM")).setValue(DataHoraServidor());
+    if (editando(cab)) {
+        gravaConferindo(0);
+        cab.edit();
+    }
+    HabilitaControles(1);
+    LiberaPrimeiraContagem(1, id);
+    ui::interaction().messageBox(QStringLiteral("Processo de inventário ativado!"), Advertencia, ui::MsgIcon::Information,
+                                 ui::MsgButtons::Ok, this);
+}
+
+void TF_InventarioDetalhe::LiberaPrimeiraContagem(int situacao, double idInventario)
+{
+    db::Query q;
+    q.setDatabaseName(QStringLiteral("Data_Base"));
+    if (situacao == 1) {
+        q.setSql(QStringLiteral(
+            "WITH atualizadas AS ("
+            " UPDATE orvex_pcp.controle_contagem_inventario SET data_liberacao = :data_liberacao,"
+            " usuario_liberacao = :usuario_liberacao WHERE id_inventario = :id_inventario RETURNING 1)"
+            " INSERT INTO orvex_pcp.controle_contagem_inventario (id_controle_contagem_inventari, id_inventario,"
+            " numero_contagem_liberada, data_liberacao, usuario_liberacao)"
+            " SELECT nextval('orvex_pcp.sq_controle_contagem_inventari'), :id_inventario, 1, :data_liberacao,"
+            " :usuario_liberacao WHERE NOT EXISTS (SELECT 1 FROM atualizadas)"));
+        q.paramByName(QStringLiteral("data_liberacao")).setAsDateTime(DataHoraServidor());
+        q.paramByName(QStringLiteral("usuario_liberacao")).setAsString(UsuarioOracle().toUpper());
+    } else {
+        q.setSql(QStringLiteral("DELETE FROM orvex_pcp.controle_contagem_inventario"
+                                " WHERE id_inventario = :id_inventario AND numero_contagem_liberada = 1"));
+    }
+    q.paramByName(QStringLiteral("id_inventario")).setAsFloat(idInventario);
+    // One statement: it stands on its own, or joins a caller's transaction.
+    db::Transaction tx(*q.database(), db::Transaction::Join);
+    q.execSQL();
+    tx.commit();
+}
+
+void TF_InventarioDetalhe::BloqueiaEnderecosInventario(double idInventario, int operacao)
+{
+    db::Query q;
+    q.setDatabaseName(QStringLiteral("Data_Base"));
+    q.setSql(QStringLiteral("SELECT pkg_inventario.bloqueio_desbloqueio_endereco(cast(:ID_INVENTARIO AS numeric),"
+                            " cast(:OPERACAO AS numeric))"));
+    q.paramByName(QStringLiteral("ID_INVENTARIO")).setAsFloat(idInventario);
+    q.paramByName(QStringLiteral("OPERACAO")).setAsInteger(operacao);
+    q.open();
+}
+
+// ---------------------------------------------------------------- finish
+
+void TF_InventarioDetalhe::b_finalizaClick()
+{
+    Tipo_Operacao = QStringLiteral("I");
+    const double id = campo(QStringLiteral("ID_INVENTARIO")).asFloat();
+    if (leiturasCodbar(id) < 1) {
+        if (contagensDoInventario(id) == 0
+            && ui::interaction().messageDlg(QStringLiteral("Não foi executada nenhuma leitura de etiqueta. Deseja prosseguir?"),
+                                            ui::DlgType::Confirmation, ui::mbYes | ui::mbNo, this)
+                   != ui::mrYes)
+            core::abort();
+        const QDate hoje = DataHoraServidor().date();
+        const QDate base = campo(QStringLiteral("DATA_BASE_ESTOQUE")).asDate();
+        if (base.isValid() && base > hoje) {
+            erro(QStringLiteral("Atenção! Não é possível finalizar o Inventário pois a Data Base do Estoque é maior que ")
+                     + core::dateToStr(hoje) + QLatin1Char('.'),
+                 this);
+            core::abort();
+        }
+        ExecutaFechamento();
+        return;
+    }
+    abreFechamentoContagem(id, false);
+}
+
+// The count closing of label-read inventories, in finish or reopen mode; the
+// header is read again afterwards whatever happened there.
+void TF_InventarioDetalhe::abreFechamentoContagem(double id, bool reabrir)
+{
+    const auto depois = qScopeGuard([this] {
+        try {
+            recarregaCabecalho();
+            HabilitaControles(static_cast<int>(campo(QStringLiteral("SITUACAO")).asInteger()));
+        } catch (...) {
+            ui::handleException(std::current_exception());
+        }
+    });
+    if (!telasFechamento().contagem) {
+        ui::interaction().messageBox(QStringLiteral("O fechamento de inventários por leitura de etiquetas ainda não está "
+                                                    "disponível nesta versão do módulo."),
+                                     Informacao, ui::MsgIcon::Information, ui::MsgButtons::Ok, this);
+        return;
+    }
+    telasFechamento().contagem(*this, id, reabrir);
+}
+
+void TF_InventarioDetalhe::ExecutaFechamento()
+{
+    const bool porEndereco = campo(QStringLiteral("REALIZAR_CONTAGEM_PALLET")).asInteger() != 0
+        || campo(QStringLiteral("REALIZAR_CONTAGEM_ENDERECO")).asInteger() != 0;
+    const bool finalizado = campo(QStringLiteral("SITUACAO")).asInteger() == 2;
+    if ((porEndereco || finalizado) && telasFechamento().porProduto) {
+        telasFechamento().porProduto(*this, porEndereco ? QStringLiteral("Fechamento Contagem por Endereço Almoxarifado")
+                                                        : QStringLiteral("Fechamento Contagem por Produto e Almoxarifado"));
+        HabilitaControles(static_cast<int>(campo(QStringLiteral("SITUACAO")).asInteger()));
+        db::Query& lista = porEndereco ? *Q_InventarioEndereco : *Q_InventarioProduto;
+        if (lista.isActive())
+            lista.first();
+    } else if (finalizado) {
+        // Viewing the closing needs its screen.
+        ui::interaction().messageBox(QStringLiteral("A tela de fechamento por endereço ainda não está disponível nesta "
+                                                    "versão do módulo."),
+                                     Informacao, ui::MsgIcon::Information, ui::MsgButtons::Ok, this);
+    } else if (pergunta(QStringLiteral("Deseja finalizar a contagem de Produtos?\r\rObs: \"O estoque será ajustado de acordo "
+                                       "com as etiquetas lidas\".\rEste processo poderá demorar alguns minutos ..."),
+                        this)
+               == ui::mrYes) {
+        P_FinalizaInventario();
+    }
+    HabilitaControles(static_cast<int>(campo(QStringLiteral("SITUACAO")).asInteger()));
+}
+
+void TF_InventarioDetalhe::P_FinalizaInventario()
+{
+    alteraSituacao(2, QStringLiteral("Finalizado"), [this] { CommitFinalizacao(); }, 'I');
+}
+
+// Finish (2) or undo (1): the header saved with the commit step in one
+// transaction, then the Protheus step. On failure before the commit the
+// header is put back and saved as it was, and the failure raised again.
+void TF_InventarioDetalhe::alteraSituacao(int nova, const QString& descricao, const std::function<void()>& passo,
+                                         char operacaoProtheus)
+{
+    db::Query& cab = cabecalho();
+    if (!editando(cab))
+        cab.edit();
+    const QVariant situacao = campo(QStringLiteral("SITUACAO")).value();
+    const QVariant descricaoAntes = campo(QStringLiteral("DESCRICAO_SITUACAO")).value();
+    const QVariant fim = campo(QStringLiteral("DATA_FIM_CONTAGEM")).value();
+    const double id = campo(QStringLiteral("ID_INVENTARIO")).asFloat();
+    campo(QStringLiteral("SITUACAO")).setValue(nova);
+    campo(QStringLiteral("DESCRICAO_SITUACAO")).setValue(descricao);
+    if (nova == 2)
+        campo(QStringLiteral("DATA_FIM_CONTAGEM")).setValue(DataHoraServidor());
+    else
+        campo(QStringLiteral("DATA_FIM_CONTAGEM")).clear();
+    bool gravado = false;
+    try {
+        if (editando(cab)) {
+            OnCommit = [passo](bool) { passo(); };
+            const auto vazio = qScopeGuard([this] { CommitVazio(); });
+            ui::BusyNote processo(this, QStringLiteral("Gravando o inventário…"));
+            m_processo = &processo;
+            const auto semNota = qScopeGuard([this] { m_processo = nullptr; });
+            gravaConferindo(static_cast<int>(situacao.toLongLong()));
+            gravado = true;
+        }
+        if (ExisteIntegracaoProtheus()
+            && !ExecutaRecursoProtheus(riINVENTARIO, QString::number(static_cast<qlonglong>(id)), operacaoProtheus, {})) {
+            // Stock and the webhook posting are committed: the situation stays;
+            // only the Protheus call must be repeated.
+            ui::interaction().messageBox(
+                nova == 2 ? QStringLiteral("Atenção! O inventário foi finalizado e o estoque ajustado, mas a integração com o "
+                                           "Protheus falhou. Repita a integração do inventário no Protheus.")
+                          : QStringLiteral("Atenção! A finalização do inventário foi desfeita, mas a integração com o "
+                                           "Protheus falhou. Repita a integração do inventário no Protheus."),
+                Advertencia, ui::MsgIcon::Warning, ui::MsgButtons::Ok, this);
+        }
+        if (!editando(cab))
+            cab.edit();
+    } catch (const SituacaoAlterada&) {
+        // Nothing was written; show what the other desktop left.
+        recarregaCabecalho();
+        HabilitaControles(static_cast<int>(campo(QStringLiteral("SITUACAO")).asInteger()));
+        throw;
+    } catch (...) {
+        if (!gravado) {
+            // The transaction was rolled back: put the header back as it was.
+            try {
+                if (!editando(cab))
+                    cab.edit();
+                campo(QStringLiteral("SITUACAO")).setValue(situacao);
+                campo(QStringLiteral("DESCRICAO_SITUACAO")).setValue(descricaoAntes);
+                campo(QStringLiteral("DATA_FIM_CONTAGEM")).setValue(fim);
+                CommitVazio();
+                Grava();
+                if (!editando(cab))
+                    cab.edit();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+}
+
+void TF_InventarioDetalhe::CommitFinalizacao()
+{
+    const double id = campo(QStringLiteral("ID_INVENTARIO")).asFloat();
+    mostraProcesso(QStringLiteral("Ajustando estoque…"));
+    db::Query& q = consultaProcessamento(false);
+    q.paramByName(QStringLiteral("id_inventario")).setAsFloat(id);
+    q.paramByName(QStringLiteral("numero_contagem")).setAsFloat(campo(QStringLiteral("numero_contagem")).asFloat());
+    q.close();
+    q.open();
+    q.close();
+    mostraProcesso(QStringLiteral("Comunicando com o ERP…"));
+    PostaInventarioWebHooks(QString::number(static_cast<qlonglong>(id)), Tipo_Operacao);
+    ui::interaction().messageBox(QStringLiteral("Finalizado com sucesso o processo de Contagem de estoque para este Inventário!"),
+                                 Informacao, ui::MsgIcon::Information, ui::MsgButtons::Ok, this);
+    mostraProcesso(QStringLiteral("Gravando o inventário…"));
+}
+
+void TF_InventarioDetalhe::CommitDesfazFinalizacao()
+{
+    const double id = campo(QStringLiteral("ID_INVENTARIO")).asFloat();
+    mostraProcesso(QStringLiteral("Desfazendo o ajuste de estoque…"));
+    db::Query& q = consultaProcessamento(true);
+    q.paramByName(QStringLiteral("id_inventario")).setAsFloat(id);
+    q.paramByName(QStringLiteral("numero_contagem")).setAsFloat(campo(QStringLiteral("numero_contagem")).asFloat());
+    q.close();
+    q.open();
+    q.close();
+    mostraProcesso(QStringLiteral("Comunicando com o ERP…"));
+    PostaInventarioWebHooks(QString::number(static_cast<qlonglong>(id)), Tipo_Operacao);
+    mostraProcesso(QStringLiteral("Bloqueando os endereços do inventário…"));
+    BloqueiaEnderecosInventario(id, static_cast<int>(campo(QStringLiteral("SITUACAO")).asInteger()));
+    ui::interaction().messageBox(
+        QStringLiteral("Desfeito com sucesso o processo de Finalização de Contagem de estoque para este Inventário!"), Informacao,
+        ui::MsgIcon::Information, ui::MsgButtons::Ok, this);
+    mostraProcesso(QStringLiteral("Gravando o inventário…"));
+}
+
+void TF_InventarioDetalhe::CommitVazio()
+{
+    OnCommit = [](bool) {};
+}
+
+db::Query& TF_InventarioDetalhe::consultaProcessamento(bool desfaz)
+{
+    db::Query*& q = desfaz ? Q_DesfazProcessaInventario : Q_ProcessaInventario;
+    if (!q) {
+        q = new db::Query(this);
+        q->setObjectName(desfaz ? QStringLiteral("Q_DesfazProcessaInventario") : QStringLiteral("Q_ProcessaInventario"));
+        q->setDatabaseName(QStringLiteral("Data_Base"));
+        q->setSql(desfaz ? QStringLiteral("SELECT pkg_inventario.desfaz_finalizar_inventario(cast(:id_inventario AS numeric),"
+                                          " cast(:numero_contagem AS numeric))")
+                         : QStringLiteral("SELECT pkg_inventario.finalizar_inventario(cast(:id_inventario AS numeric),"
+                                          " cast(:numero_contagem AS numeric))"));
+    }
+    return *q;
+}
+
+// ---------------------------------------------------------------- undo
+
+void TF_InventarioDetalhe::b_desfaz_finalizaClick()
+{
+    Tipo_Operacao = QStringLiteral("D");
+    const double id = campo(QStringLiteral("ID_INVENTARIO")).asFloat();
+    if (conta(QStringLiteral("SELECT count(*) FROM orvex_pcp.inventario i WHERE i.id_inventario <> :ID_INVENTARIO"
+                             " AND i.codigo_almoxarifado = :CODIGO_ALMOXARIFADO"
+                             " AND (i.data > :DATA OR (i.data = :DATA AND i.id_inventario > :ID_INVENTARIO))"),
+              {{QStringLiteral("ID_INVENTARIO"), id},
+               {QStringLiteral("CODIGO_ALMOXARIFADO"), campo(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat()},
+               {QStringLiteral("DATA"), campo(QStringLiteral("DATA")).asDate()}})
+        > 0) {
+        erro(QStringLiteral("Não é possível desfazer operação. Existem inventários posteriores neste almoxarifado"), this);
+        core::abort();
+    }
+    if (campo(QStringLiteral("DATA_BASE_ESTOQUE")).isNull()) {
+        db::Query q;
+        q.setDatabaseName(QStringLiteral("Data_Base"));
+        q.setSql(QStringLiteral(
+            "SELECT count(*) FROM orvex_pcp.lote_entrada l"
+            " WHERE l.sequencial_produto IN (SELECT ip.sequencial_produto FROM orvex_pcp.inventario_produto ip"
+            "                                 WHERE ip.id_inventario = :id)"
+            "   AND l.codigo_almoxarifado = :almoxarifado"
+            "   AND l.data_etiqueta > :fim AND l.data_producao <= cast(:fim AS timestamp)::date"
+            "   AND l.expedido = 0 AND l.cancelado = 0"));
+        q.paramByName(QStringLiteral("id")).setAsFloat(id);
+        q.paramByName(QStringLiteral("almoxarifado")).setAsFloat(campo(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat());
+        const QDateTime fim = campo(QStringLiteral("DATA_FIM_CONTAGEM")).asDateTime();
+        if (fim.isValid())
+            q.paramByName(QStringLiteral("fim")).setAsDateTime(fim);
+        else
+            q.paramByName(QStringLiteral("fim")).clear(db::FieldKind::DateTime);
+        q.open();
+        if (q.field(0).asInteger() > 0) {
+            erro(QStringLiteral("Não é possível desfazer operação. Existem etiquetas registradas posteriores à data de "
+                                "finalização do inventário."),
+                 this);
+            core::abort();
+        }
+    }
+    if (leiturasCodbar(id) > 0) {
+        abreFechamentoContagem(id, true);
+        return;
+    }
+    if (pergunta(QStringLiteral("Deseja desfazer a finalização da contagem de Produtos?\r\rObs: \"Os lançamentos de estoque "
+                                "serão excluídos e o saldo voltará ao que era antes\".\rEste processo poderá demorar alguns "
+                                "minutos ..."),
+                 this)
+        == ui::mrYes) {
+        try {
+            alteraSituacao(1, QStringLiteral("Iniciado"), [this] { CommitDesfazFinalizacao(); }, 'D');
+        } catch (const std::exception& e) {
+            ui::interaction().messageBox(QString::fromUtf8(e.what()), QStringLiteral(".:: Erro ::."), ui::MsgIcon::Error,
+                                         ui::MsgButtons::Ok, this);
+        }
+    }
+    HabilitaControles(static_cast<int>(campo(QStringLiteral("SITUACAO")).asInteger()));
+}
+
+// ---------------------------------------------------------------- view closing
+
+void TF_InventarioDetalhe::SpB_VisualizarFechamentoClick()
+{
+    if (leiturasCodbar(campo(QStringLiteral("ID_INVENTARIO")).asFloat()) > 0)
+        b_desfaz_finalizaClick();
+    else
+        ExecutaFechamento();
+}
