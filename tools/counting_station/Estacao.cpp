@@ -372,7 +372,9 @@ std::string textoResumo(const Resumo& r)
 {
     std::string s = "Inventário " + n(r.inventario) + ", contagem " + n(r.contagem) + ": ";
     if (!r.etiquetas) {
-        s += n(r.linhas) + " caixas contadas em " + n(r.enderecos) + " endereços";
+        s += n(r.linhas) + " caixas contadas";
+        if (r.enderecos > 0)
+            s += " em " + n(r.enderecos) + " endereços";
         if (r.pallets)
             s += ", " + n(r.palletsContados) + " pallets";
         s += "; divergência: " + n(r.faltando) + " faltando, " + n(r.outroEndereco) + " em outro endereço, " +
