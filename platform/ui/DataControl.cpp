@@ -1,5 +1,7 @@
 #include "ui/DataControl.h"
 
+#include <QKeyEvent>
+
 #include "db/Field.h"
 #include "ui/DataSource.h"
 #include "ui/Guard.h"
@@ -149,6 +151,33 @@ void DataControl::load(const db::Field* field)
     }
     m_loading = false;
     m_modified = false;
+}
+
+bool DataControl::startChange()
+{
+    if (hasPendingChange())
+        return true;
+    if (!beginChange())
+        return false;
+    markPending();
+    return true;
+}
+
+bool DataControl::admitKey(QKeyEvent* event, bool multiLine, bool readOnly)
+{
+    if (readOnly || !Internal::changesText(event, multiLine) || startChange())
+        return true;
+    event->accept();
+    return false;
+}
+
+bool DataControl::escapeDropsChange(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier || !hasPendingChange())
+        return false;
+    reset();
+    event->accept();
+    return true;
 }
 
 bool DataControl::beginChange()

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QFocusEvent;
+class QKeyEvent;
 class QWidget;
 
 namespace db {
@@ -19,6 +20,8 @@ void clearFocus(QWidget* form);
 
 namespace Internal {
 class FieldLink;
+// Whether a key typed into a text control changes its text.
+bool changesText(const QKeyEvent* event, bool multiLine);
 }
 
 // What every data-aware control shares: the binding to one field of a data
@@ -88,6 +91,13 @@ protected:
     // the query's edit goes to the guard and also refuses.
     bool beginChange();
     void markPending() { m_modified = true; }
+    // beginChange once per change: true when the change may go ahead.
+    bool startChange();
+    // For keyPressEvent: the first key that changes the text starts the edit.
+    // False when the key must go no further (already accepted here).
+    bool admitKey(QKeyEvent* event, bool multiLine, bool readOnly);
+    // For keyPressEvent: Esc drops a pending change (true: handled here).
+    bool escapeDropsChange(QKeyEvent* event);
     // A choice control's change: commit at once through the guard.
     void commitChoice();
     // For focusOutEvent: commit and onExit through the guard; a failed commit

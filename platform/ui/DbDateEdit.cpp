@@ -97,10 +97,8 @@ void DbDateEdit::pick(const QDate& d)
 
 void DbDateEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && hasPendingChange()) {
-        reset();
+    if (escapeDropsChange(event)) {
         selectAll();
-        event->accept();
         return;
     }
     if ((event->key() == Qt::Key_Down && event->modifiers() == Qt::AltModifier)) {
@@ -108,13 +106,8 @@ void DbDateEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    if (!isReadOnly() && Internal::changesText(event, false) && !hasPendingChange()) {
-        if (!beginChange()) {
-            event->accept();
-            return;
-        }
-        markPending();
-    }
+    if (!admitKey(event, false, isReadOnly()))
+        return;
     QLineEdit::keyPressEvent(event);
 }
 

@@ -69,19 +69,12 @@ void DbEdit::storeValue(db::Field& field)
 
 void DbEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && hasPendingChange()) {
-        reset();
+    if (escapeDropsChange(event)) {
         selectAll();
-        event->accept();
         return;
     }
-    if (!isReadOnly() && Internal::changesText(event, false) && !hasPendingChange()) {
-        if (!beginChange()) {
-            event->accept();
-            return;
-        }
-        markPending();
-    }
+    if (!admitKey(event, false, isReadOnly()))
+        return;
     QLineEdit::keyPressEvent(event);
 }
 

@@ -24,9 +24,4 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 };
 
-namespace Internal {
-// Whether a key typed into a text control changes its text.
-bool changesText(const QKeyEvent* event, bool multiLine);
-} // namespace Internal
-
 } // namespace ui

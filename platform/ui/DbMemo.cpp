@@ -41,28 +41,17 @@ void DbMemo::storeValue(db::Field& field)
 
 void DbMemo::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && hasPendingChange()) {
-        reset();
-        event->accept();
+    if (escapeDropsChange(event))
         return;
-    }
-    if (!isReadOnly() && Internal::changesText(event, true) && !hasPendingChange()) {
-        if (!beginChange()) {
-            event->accept();
-            return;
-        }
-        markPending();
-    }
+    if (!admitKey(event, true, isReadOnly()))
+        return;
     QPlainTextEdit::keyPressEvent(event);
 }
 
 void DbMemo::insertFromMimeData(const QMimeData* source)
 {
-    if (!hasPendingChange()) {
-        if (!beginChange())
-            return;
-        markPending();
-    }
+    if (!startChange())
+        return;
     QPlainTextEdit::insertFromMimeData(source);
 }
 

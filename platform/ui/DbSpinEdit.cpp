@@ -56,23 +56,15 @@ void DbSpinEdit::fixup(QString& input) const
 
 void DbSpinEdit::stepBy(int steps)
 {
-    if (!hasPendingChange()) {
-        if (!beginChange())
-            return;
-        markPending();
-    }
+    if (!startChange())
+        return;
     QSpinBox::stepBy(steps);
 }
 
 void DbSpinEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (!isReadOnly() && Internal::changesText(event, false) && !hasPendingChange()) {
-        if (!beginChange()) {
-            event->accept();
-            return;
-        }
-        markPending();
-    }
+    if (!admitKey(event, false, isReadOnly()))
+        return;
     QSpinBox::keyPressEvent(event);
 }
 
