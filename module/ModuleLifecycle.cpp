@@ -7,6 +7,7 @@
 #include "db/DbError.h"
 #include "forms/base/TF_ProcessarContabilizacaoInconsistencia.h"
 #include "forms/dialogs/SearchDialogs.h"
+#include "forms/report/TF_Listagem5.h"
 #include "inventory/TF_Inventario.h"
 #include "session/DataModuleLibrary.h"
 #include "session/ServerRoutines.h"
@@ -81,6 +82,7 @@ void load()
     F_PesquisaGlobal5Report = new TF_PesquisaGlobal5Report;
     F_Erro = new TF_Erro;
     InstalaInconsistenciaContabil(*F_Erro);
+    TF_EntryGrid5::CriaListagem5 = [] { return std::make_unique<TF_Listagem5>(); };
     DataModule_Library = new TDataModule_Library;
     core::formatSettings().shortDateFormat = QStringLiteral("dd/mm/yyyy");
     g_state = State::Loaded;
@@ -156,6 +158,7 @@ void libExit()
         delete r.data();
     g_modeless.clear();
     F_Inventario = nullptr;
+    TF_EntryGrid5::CriaListagem5 = nullptr;
     ui::setExceptionHandler({});
     release(F_PesquisaGlobal);
     release(F_PesquisaGlobal2);

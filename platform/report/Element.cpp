@@ -77,7 +77,8 @@ void TextElement::draw(Canvas& canvas, const PrintContext& context) const
         return;
     canvas.setFont(font);
     canvas.setPenColor(color);
-    canvas.painter().drawText(r, int(alignment) | (wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine), s);
+    const QRectF inner = padding > 0 ? r.adjusted(canvas.toDevice(padding), 0, -canvas.toDevice(padding), 0) : r;
+    canvas.painter().drawText(inner, int(alignment) | (wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine), s);
 }
 
 Label::Label(QString name, QRectF rect, QString caption_)

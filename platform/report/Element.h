@@ -93,6 +93,7 @@ public:
     QColor color = Qt::black;
     QColor background;           // invalid = transparent
     bool wordWrap = false;
+    double padding = 0;          // millimetres kept free at the left and right
 
     virtual QString text(const PrintContext& context) const = 0;
     void draw(Canvas& canvas, const PrintContext& context) const override;
