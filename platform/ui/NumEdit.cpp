@@ -5,6 +5,7 @@
 #include "ui/Interaction.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -183,14 +184,21 @@ void TNumEdit::focusInEvent(QFocusEvent* event)
     setText(plainText(Value()));
     QLineEdit::focusInEvent(event);
     selectAll();
+    m_enteredByClick = event->reason() == Qt::MouseFocusReason;
 }
 
 void TNumEdit::mousePressEvent(QMouseEvent* event)
 {
-    const bool hadFocus = hasFocus();
-    QLineEdit::mousePressEvent(event);
-    if (!hadFocus)
-        selectAll();
+    // The click that gave the focus only enters the control, with all
+    // selected (no caret placed, no drag of the selection started).
+    const bool entering = m_enteredByClick;
+    m_enteredByClick = false;
+    if (!entering || event->button() != Qt::LeftButton) {
+        QLineEdit::mousePressEvent(event);
+        return;
+    }
+    selectAll();
+    event->accept();
 }
 
 void TNumEdit::focusOutEvent(QFocusEvent* event)

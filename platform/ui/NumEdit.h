@@ -60,6 +60,7 @@ private:
     double m_maxValue = 0;
     double m_minValue = 0;
     bool m_showSeparator = true;
+    bool m_enteredByClick = false;
 };
 
 } // namespace ui
