@@ -16,6 +16,13 @@
 
 namespace {
 
+// With INV_GRAB_DIR set, a picture of the window to look at.
+void foto(QWidget& w, const char* nome)
+{
+    if (const QString dir = qEnvironmentVariable("INV_GRAB_DIR"); !dir.isEmpty())
+        w.grab().save(dir + QLatin1Char('/') + QLatin1String(nome) + QStringLiteral(".png"));
+}
+
 // A report form whose preview handler clicks both buttons again while it runs.
 class RelatorioTeste : public TF_Print_Form5 {
 public:
@@ -72,6 +79,7 @@ TEST_F(PrintFormTest, OneActionAtATimeAlsoWhenTheHandlerClicksOrFails)
 {
     RelatorioTeste f;
     f.show();
+    foto(f, "print_form");
     QTest::mouseClick(f.B_Visualiza, Qt::LeftButton);
     EXPECT_EQ(f.visualizacoes, 1) << "clicks issued while the preview runs are dropped";
     EXPECT_EQ(f.impressoes, 0);
@@ -200,6 +208,7 @@ TEST_F(PrintFormTest, ExportDialogChecksThePathAndAppendsPdf)
         EXPECT_EQ(e.windowTitle(), "Exportar");
         EXPECT_EQ(e.B_Localiza->text(), "&Salvar");
         EXPECT_EQ(e.cxComboFormaExportar->currentText(), "Excel");
+        foto(e, "exportar");
 
         seam.expectMessage("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!");
         QTest::mouseClick(e.B_Localiza, Qt::LeftButton);
