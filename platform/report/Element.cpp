@@ -53,7 +53,7 @@ void Canvas::setFont(const QFont& font)
 
 void Canvas::setPenColor(const QColor& color)
 {
-    if (m_pen == color && m_painter.pen().style() == Qt::SolidLine && m_painter.pen().widthF() <= 1)
+    if (m_pen == color)
         return;
     m_painter.setPen(QPen(color));
     m_pen = color;
