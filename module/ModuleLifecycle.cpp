@@ -8,6 +8,7 @@
 #include "forms/base/TF_ProcessarContabilizacaoInconsistencia.h"
 #include "forms/dialogs/SearchDialogs.h"
 #include "forms/dialogs/TF_FiltroGlobal2.h"
+#include "forms/report/TF_Listagem5.h"
 #include "inventory/TF_Inventario.h"
 #include "session/DataModuleLibrary.h"
 #include "session/ServerRoutines.h"
@@ -83,6 +84,7 @@ void load()
     TF_FiltroGlobal2::Registra();
     F_Erro = new TF_Erro;
     InstalaInconsistenciaContabil(*F_Erro);
+    TF_EntryGrid5::CriaListagem5 = [] { return std::make_unique<TF_Listagem5>(); };
     DataModule_Library = new TDataModule_Library;
     core::formatSettings().shortDateFormat = QStringLiteral("dd/mm/yyyy");
     g_state = State::Loaded;
@@ -158,6 +160,7 @@ void libExit()
         delete r.data();
     g_modeless.clear();
     F_Inventario = nullptr;
+    TF_EntryGrid5::CriaListagem5 = nullptr;
     ui::setExceptionHandler({});
     release(F_PesquisaGlobal);
     release(F_PesquisaGlobal2);

@@ -19,6 +19,7 @@ packages=(
   nlohmann-json3-dev libxlsxwriter-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core xvfb xauth locales
+  poppler-utils python3-openpyxl
 )
 
 sudo_cmd() {

@@ -318,12 +318,13 @@ void TF_EntryGrid5::B_FiltroClick()
 void TF_EntryGrid5::B_PrintClick()
 {
     ui::DataGrid* grade = Grid ? Grid.data() : cxGridTV ? cxGridTV.data() : cxGridBandTV.data();
+    const TipoGrade tipo = Grid ? TipoGrade::Grade : cxGridTV ? TipoGrade::TableView : TipoGrade::BandedTableView;
     if (!grade || !CriaListagem5)
         return;
     std::unique_ptr<Listagem5> listagem = CriaListagem5();
     if (!listagem)
         return;
-    listagem->CriaRelatorio(*grade);
+    listagem->CriaRelatorio(*grade, tipo);
     listagem->setTitulo(siLang_F_EntryGrid5->string(0) + windowTitle());
     listagem->Preview();
 }

@@ -38,12 +38,16 @@ public:
     virtual bool OK() const = 0;
 };
 
+// Which print reference of the browse form a grid came from: a plain data
+// grid (Grid), a table view (cxGridTV) or a banded table view (cxGridBandTV).
+enum class TipoGrade { Grade, TableView, BandedTableView };
+
 // The listing report as the browse form uses it (TF_Listagem5).
 class Listagem5 {
 public:
     virtual ~Listagem5() = default;
     // Columns and data from the grid.
-    virtual void CriaRelatorio(ui::DataGrid& grid) = 0;
+    virtual void CriaRelatorio(ui::DataGrid& grid, TipoGrade tipo) = 0;
     // The title label QRLabel1.
     virtual void setTitulo(const QString& titulo) = 0;
     virtual void Preview() = 0;

@@ -326,6 +326,7 @@ struct RoteiroListagem {
     int liberadas = 0;
     int previews = 0;
     ui::DataGrid* grade = nullptr;
+    TipoGrade tipo = TipoGrade::Grade;
     QString titulo;
     bool falha = false;
 };
@@ -338,7 +339,11 @@ public:
         ++m_r.criadas;
     }
     ~ListagemFalsa() override { ++m_r.liberadas; }
-    void CriaRelatorio(ui::DataGrid& grid) override { m_r.grade = &grid; }
+    void CriaRelatorio(ui::DataGrid& grid, TipoGrade tipo) override
+    {
+        m_r.grade = &grid;
+        m_r.tipo = tipo;
+    }
     void setTitulo(const QString& titulo) override { m_r.titulo = titulo; }
     void Preview() override
     {
@@ -364,6 +369,7 @@ TEST_F(EntryGridTest, PrintListsTheFirstAssignedGridUnderTheTranslatedTitle)
     nav.cxGridBandTV = nav.grade;
     nav.Imprime1Click();
     EXPECT_EQ(r.grade, nav.grade);
+    EXPECT_EQ(r.tipo, TipoGrade::BandedTableView);
     EXPECT_EQ(r.titulo, "Listagem Itens");
     EXPECT_EQ(r.previews, 1);
 

@@ -6,6 +6,11 @@
 #include "core/Abort.h"
 #include "core/Convert.h"
 #include "forms/dialogs/TF_FiltroGlobal2.h"
+#include "forms/report/ReportViewer.h"
+#include "forms/report/TF_Listagem5.h"
+#include "forms/report/TF_Preview.h"
+#include "report/Render.h"
+#include "OutputReaders.h"
 #include "ui/DataGrid.h"
 #include "ui/DataSource.h"
 #include "ui/DbComboBox.h"
@@ -18,6 +23,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -369,6 +376,43 @@ TEST_F(RegistroTest, ExcluirRemoveLiberacoesSemContagemNaMesmaTransacao)
     r.B_Exclui->click();
     EXPECT_EQ(count(liberacoes, {apagavel}), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from orvex_pcp.inventario where id_inventario = $1"), {apagavel}), 0);
+}
+
+} // namespace
+
+namespace {
+
+// "&Imprime" of the register, with the listing hooked in as the module does
+// at load: a preview of "Listagem Inventário", landscape (the register's
+// columns are wider than a portrait page), with the header listed.
+TEST_F(RegistroTest, ImprimeMostraAListagemDoRegistro)
+{
+    TF_EntryGrid5::CriaListagem5 = [] {
+        auto l = std::make_unique<TF_Listagem5>();
+        return l;
+    };
+    const auto restaura = qScopeGuard([] { TF_EntryGrid5::CriaListagem5 = nullptr; });
+    const qlonglong id = inventario(almoxarifado(1, 0), operacao(0), 0);
+    TF_Inventario& r = registro();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("registro.pdf");
+    seam->expectModal("F_Preview", [&](QDialog& d) {
+        auto& p = static_cast<TF_Preview&>(d);
+        ASSERT_TRUE(p.ppViewer1->document());
+        report::writePdf(*p.ppViewer1->report(), *p.ppViewer1->document(), pdf);
+        if (const QString grab = qEnvironmentVariable("INV_GRAB_DIR"); !grab.isEmpty())
+            p.grab().save(grab + QStringLiteral("/listagem_registro.png"));
+    });
+    QTest::mouseClick(r.B_Print, Qt::LeftButton);
+    seam->verifyAllConsumed();
+
+    const auto info = testsupport::pdfInfo(pdf);
+    EXPECT_GT(info.width, info.height);
+    const QString text = testsupport::pdfText(pdf);
+    EXPECT_TRUE(text.contains("Listagem Inventário")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("Código\\s+Data\\s+Almoxarifado\\s+Situação\\s+Tipo\\s+Operação")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(id))));
 }
 
 } // namespace
