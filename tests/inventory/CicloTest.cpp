@@ -8,11 +8,65 @@
 #include "ui/BusyNote.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QProcess>
 #include <QToolButton>
 
 #include <functional>
 
 namespace {
+
+// Not a check: answers like the scripted seam and, before answering, saves a
+// picture of each box as the user would see it, and of the window behind it
+// while a processing note is up.
+class Fotografa : public testsupport::ScriptedInteraction {
+public:
+    explicit Fotografa(QString dir) : m_dir(std::move(dir)) {}
+
+    int messageBox(const QString& text, const QString& caption, ui::MsgIcon icon, ui::MsgButtons buttons,
+                   QWidget* parent) override
+    {
+        foto(text, caption, icon, buttons == ui::MsgButtons::YesNo, parent);
+        return ScriptedInteraction::messageBox(text, caption, icon, buttons, parent);
+    }
+    int messageDlg(const QString& text, ui::DlgType type, int buttons, QWidget* parent) override
+    {
+        foto(text, type == ui::DlgType::Confirmation ? QStringLiteral("Confirmação") : QStringLiteral("Erro"),
+             type == ui::DlgType::Confirmation ? ui::MsgIcon::Question : ui::MsgIcon::Error, (buttons & ui::mbYes) != 0,
+             parent);
+        return ScriptedInteraction::messageDlg(text, type, buttons, parent);
+    }
+
+private:
+    void foto(const QString& text, const QString& caption, ui::MsgIcon icon, bool simNao, QWidget* parent)
+    {
+        const QString base = QDir(m_dir).filePath(QStringLiteral("ciclo-%1").arg(++m_n, 2, 10, QLatin1Char('0')));
+        QWidget* janela = parent ? parent->window() : nullptr;
+        if (janela) {
+            if (auto* nota = janela->findChild<QLabel*>(QStringLiteral("BusyNote")); nota && nota->isVisible())
+                janela->grab().save(base + QStringLiteral("-janela.png"));
+        }
+        QMessageBox box(icon == ui::MsgIcon::Error         ? QMessageBox::Critical
+                            : icon == ui::MsgIcon::Warning ? QMessageBox::Warning
+                            : icon == ui::MsgIcon::Question ? QMessageBox::Question
+                                                            : QMessageBox::Information,
+                        caption, QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')), QMessageBox::NoButton, janela);
+        if (simNao) {
+            box.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
+            box.addButton(QStringLiteral("&Não"), QMessageBox::NoRole);
+        } else {
+            box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        }
+        box.show();
+        box.grab().save(base + QStringLiteral("-caixa.png"));
+    }
+
+    QString m_dir;
+    int m_n = 0;
+};
 
 class CicloTest : public InventarioFixture {
 protected:
@@ -341,6 +395,80 @@ TEST_F(CicloTest, UndoIsRefusedWhenALaterInventoryExists)
         d.b_desfaz_finaliza->click();
     });
     EXPECT_EQ(situacao(i.id), 2);
+}
+
+
+// The whole cycle on the windows with what the counting station writes: the
+// finish leaves exactly the boxes counted, the undo the stock as it was.
+TEST_F(CicloTest, WholeCycleWithTheCountingStation)
+{
+    const qlonglong almox = almoxarifado(1, 14);
+    const qlonglong id = inventario(almox, operacao(14), 0);
+    const qlonglong p = produto(14);
+    inventarioProduto(id, p);
+    for (int c = 1; c <= 30; ++c)
+        lote(p, almox, QVariant(), 1400 + c);
+    const qlonglong outro = almoxarifado(1, 15);
+    for (int c = 1; c <= 6; ++c)
+        lote(p, outro, QVariant(), 1500 + c); // boxes the station may find here by mistake
+    const QString antes = estoque(almox) + QLatin1Char('|') + estoque(outro);
+
+    abre(id, [&](TF_InventarioDetalhe& d) {
+        seam->expectMessage(QStringLiteral("Deseja iniciar a contagem de Produtos?"), ui::mrYes);
+        seam->expectMessage(QStringLiteral("Processo de inventário ativado!"));
+        d.b_inicia->click();
+    });
+
+    QProcess estacao;
+    estacao.start(QStringLiteral(INV_COUNTING_STATION),
+                  {QStringLiteral("--conninfo"), QString::fromStdString(conninfo) + QStringLiteral(" options='-c role=orvex_user'"),
+                   QStringLiteral("--inventario"), QString::number(id), QStringLiteral("--modo"), QStringLiteral("contagem"),
+                   QStringLiteral("--divergencia"), QStringLiteral("0.3"), QStringLiteral("--semente"), QStringLiteral("7")});
+    ASSERT_TRUE(estacao.waitForFinished(60000));
+    ASSERT_EQ(estacao.exitCode(), 0) << estacao.readAllStandardError().toStdString();
+    const QString contadas = scalar(QStringLiteral(
+        "select string_agg(distinct ic.id_lote_entrada::text, ',' order by ic.id_lote_entrada::text)"
+        " from orvex_pcp.inventario_contagem ic join orvex_pcp.inventario_produto ip"
+        " on ip.id_inventario_produto = ic.id_inventario_produto where ip.id_inventario = $1"), {id}).toString();
+    ASSERT_FALSE(contadas.isEmpty());
+
+    finaliza(id);
+    EXPECT_EQ(situacao(id), 2);
+    EXPECT_EQ(scalar(QStringLiteral("select string_agg(id_lote_entrada::text, ',' order by id_lote_entrada::text)"
+                                    " from orvex_pcp.lote_entrada where codigo_almoxarifado = $1"
+                                    " and cancelado = 0 and expedido = 0"),
+                     {almox})
+                  .toString(),
+              contadas)
+        << "the storeroom holds exactly the boxes counted";
+
+    abre(id, [&](TF_InventarioDetalhe& d) {
+        seam->expectMessage(QStringLiteral("Deseja desfazer a finalização da contagem de Produtos?"), ui::mrYes);
+        seam->expectMessage(QStringLiteral("Desfeito com sucesso o processo de Finalização"));
+        d.b_desfaz_finaliza->click();
+    });
+    EXPECT_EQ(situacao(id), 1);
+    EXPECT_EQ(estoque(almox) + QLatin1Char('|') + estoque(outro), antes);
+}
+
+
+// Not a check: with INV_GRAB_DIR set, pictures of the lifecycle's boxes and of
+// the processing note, to look at.
+TEST_F(CicloTest, Fotos)
+{
+    const QString dir = qEnvironmentVariable("INV_GRAB_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "INV_GRAB_DIR not set";
+    seam.reset();
+    seam = std::make_unique<Fotografa>(dir);
+    const Iniciado i = iniciado(17);
+    finaliza(i.id);
+    abre(i.id, [&](TF_InventarioDetalhe& d) {
+        seam->expectMessage(QStringLiteral("Deseja desfazer a finalização"), ui::mrYes);
+        seam->expectMessage(QStringLiteral("Desfeito com sucesso"));
+        d.b_desfaz_finaliza->click();
+        d.grab().save(QDir(dir).filePath(QStringLiteral("ciclo-detalhe.png")));
+    });
 }
 
 } // namespace

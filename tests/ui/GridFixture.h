@@ -1,8 +1,6 @@
 #pragma once
 
-#include "QtPrinters.h"
-#include "ScriptedInteraction.h"
-#include "TestDatabase.h"
+#include "UiSuiteFixture.h"
 
 #include "db/Database.h"
 #include "db/Query.h"
@@ -26,16 +24,11 @@
 // a grid (and a line edit to leave it for), the grid's model under
 // QAbstractItemModelTester, and the failures that reached the exception
 // handler. The tester's complaints fail the test in TearDown.
-class GridFixture : public ::testing::Test {
+class GridFixture : public UiSuiteFixture {
 protected:
     void SetUp() override
     {
-        const std::string conninfo = testsupport::suiteDatabase(
-            ::testing::UnitTest::GetInstance()->current_test_suite()->name());
-        database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
-        database->setParams({QStringLiteral("SERVER NAME=") + QString::fromStdString(conninfo)});
-        database->open();
-        ui::setExceptionHandler([this](const std::exception& e) { errors << QString::fromUtf8(e.what()); });
+        UiSuiteFixture::SetUp();
         testerFailures().clear();
         previousHandler() = qInstallMessageHandler(&GridFixture::recordTesterFailure);
 
@@ -56,19 +49,8 @@ protected:
         form.reset();
         queries.clear();
         qInstallMessageHandler(previousHandler());
-        ui::setExceptionHandler({});
+        UiSuiteFixture::TearDown();
         EXPECT_EQ(testerFailures(), QStringList());
-    }
-
-    void exec(const QString& sql) { database->execute(sql); }
-
-    QVariant scalar(const QString& sql)
-    {
-        db::Query& q = query(sql);
-        q.open();
-        const QVariant v = q.isEmpty() ? QVariant() : q.field(0).value();
-        q.close();
-        return v;
     }
 
     // A query owned by the fixture, outliving the form.
@@ -112,9 +94,6 @@ protected:
     }
 
     bool withTester = true;
-    std::unique_ptr<db::Database> database;
-    testsupport::ScriptedInteraction seam;
-    QStringList errors;
     std::vector<std::unique_ptr<db::Query>> queries;
     std::unique_ptr<QWidget> form;
     ui::DataGrid* grid = nullptr;
