@@ -196,6 +196,7 @@ void Query::rebuildFields(pg_result* result)
         f->m_index = c;
         f->m_kind = kind;
         f->m_calculated = false;
+        f->m_typeOid = PQftype(result, c);
         m_fields.push_back(std::move(f));
     }
     // Client-only fields follow the result's columns; fields of vanished
