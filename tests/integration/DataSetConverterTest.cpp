@@ -76,7 +76,7 @@ TEST_F(DataSetConverterTest, EachColumnKindAndItsNullGiveTheirJsonForm)
         {"json as its text", "'{\"a\": [1, 2]}'::json", json("{\"a\": [1, 2]}")},
         {"jsonb as its text", "'{\"a\": 1}'::jsonb", json("{\"a\": 1}")},
         {"money", "1234.5::money", json("1234,50")},
-        {"negative money", "-0.99::money", json("-0,99")},
+        {"negative money", "(-0.99)::money", json("-0,99")},
         {"null money", "NULL::money", json(nullptr)},
     };
     for (const KindCase& c : cases) {
