@@ -22,18 +22,23 @@ public:
 };
 
 // Turns the rows of an open dataset into JSON. Keys are the field names in
-// lower case, in field order (calculated fields included); values by kind:
-//   text                -> string; null ""
+// lower case, in field order (calculated fields included); values by the
+// column's server type (a client-only field by its kind):
+//   text, varchar, bpchar, name, json, jsonb
+//                       -> string of the text; null ""
 //   integer             -> number; null 0
 //   floating point      -> number, integral values without a decimal point
 //                          (12, not 12.0), others in shortest form with "."
 //                          whatever the locale (2.5); null 0
 //   Boolean             -> true / false; null false
+//   money (currency)    -> string "0.00##" with the user's decimal separator;
+//                          null -> null
 //   date                -> "yyyy-mm-dd"; null -> null
 //   date and time       -> "yyyy-mm-dd hh:nn:ss"; null -> null
 //   time                -> "hh:nn:ss"; null -> null
 //   binary              -> array of its bytes (0..255); null []
-// A field of any other kind stops the conversion with
+// A column of any other type (uuid, interval, oid, arrays ...) stops the
+// conversion with
 // "Cannot find type for field \"<name>\"" and no partial result.
 class IDataSetConverter {
 public:

@@ -4,25 +4,14 @@
 
 #include "ui/Guard.h"
 
-#include <QApplication>
-
 #include <cstdint>
 
 #define INV_EXPORT extern "C" __attribute__((visibility("default")))
 
-namespace {
-
-// Library load: the instances are created now when the host already runs a
-// Qt application, otherwise before the first export.
-struct LoadAtAttach {
-    LoadAtAttach()
-    {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            ui::guard([] { module::load(); });
-    }
-} loadAtAttach;
-
-} // namespace
+// No static initialiser of this library runs the load sequence: at dlopen the
+// namespace-scope constants of the files initialised after it would still be
+// unset. The exports run it on first use (module::load does it once), when
+// every initialiser is done.
 
 INV_EXPORT void DBSync(std::uint32_t, void* handle, std::uint32_t)
 {

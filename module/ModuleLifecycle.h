@@ -8,10 +8,10 @@ struct pg_conn;
 
 // The module's lifecycle behind its three exports.
 //
-// Host contract: the host is a Qt Widgets application whose QApplication
-// exists before it loads the library; the load sequence then runs while the
-// library is loaded. A host without one gets an application object created by
-// the module before the first export runs (and deleted by LibExit).
+// The load sequence runs at the first DBSync or Ex_F_Inventario, never inside
+// dlopen: only then have all the library's static initialisers run. A host
+// without a QApplication gets one created by the module then (and deleted by
+// LibExit).
 //
 // States: Loaded (instances created, no database work, exceptions to the
 // plain error box), Synchronised (after DBSync: the host's connection adopted,
@@ -23,7 +23,7 @@ enum class State { NotLoaded, Loaded, Synchronised, Released };
 State state();
 
 // Library load: the module-wide instances in their order, short date format.
-// Runs once; later calls do nothing.
+// Runs once (the first export calls it); later calls do nothing.
 void load();
 
 void dbSync(pg_conn* handle);

@@ -29,7 +29,9 @@ public:
     // executable when present. An unreadable file is reported; the data module
     // is created anyway.
     void DataModuleCreate();
-    // Runs when Database1 logs in by itself (not when a handle is adopted).
+    // Runs when Database1 logs in by itself: a query opened while no host
+    // handle is adopted (never synchronised, or DBSync refused the handle).
+    // Not when a handle is adopted. A failing step closes the connection again.
     void Database1AfterConnect(db::Database& sender);
     void SetEmpresa(double codigoEmpresa);
 

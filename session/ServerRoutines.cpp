@@ -96,16 +96,22 @@ QVariant EmpresaAtual()
 double ProximoValorSequence(const QString& sequence)
 {
     const QString name = sequence.trimmed();
+    const db::DbError naoExiste(QStringLiteral("Sequence ") + name + QStringLiteral(" não existe!"));
+    // Only a plain name can be a sequence; anything else is not one.
+    if (!db::isPlainQualifiedName(name, 2))
+        throw naoExiste;
     try {
-        // Only a plain name can be a sequence; anything else is not one.
-        if (!db::isPlainQualifiedName(name, 2))
-            throw db::DbError(QStringLiteral("invalid sequence name"));
         auto q = temporaryQuery({QStringLiteral("SELECT nextval(:seq) SEQUENCIAL")});
         q->paramByName(QStringLiteral("seq")).setAsString(name.toLower());
         q->open();
         return q->fieldByName(QStringLiteral("SEQUENCIAL")).asFloat();
-    } catch (const std::exception&) {
-        throw db::DbError(QStringLiteral("Sequence ") + name + QStringLiteral(" não existe!"));
+    } catch (const db::DbError& e) {
+        // No such relation or schema, or a relation that is no sequence. A
+        // lost connection or a missing privilege is reported as what it is.
+        static const QStringList missing{QStringLiteral("42P01"), QStringLiteral("3F000"), QStringLiteral("42809")};
+        if (missing.contains(e.sqlState()))
+            throw naoExiste;
+        throw;
     }
 }
 
@@ -149,15 +155,19 @@ void ExcluiClausulaIn(int chave)
 void InsereClausulaIn(int chave, const QVariant& valor)
 {
     QString coluna;
+    QVariant dados = valor;
     switch (valor.isNull() ? QMetaType::UnknownType : valor.typeId()) {
     case QMetaType::Short:
-    case QMetaType::UShort:
     case QMetaType::Int:
-    case QMetaType::UInt:
     case QMetaType::Float:
     case QMetaType::Double:
     case QMetaType::UChar:
         coluna = QStringLiteral("NUMERO ) ");
+        break;
+    case QMetaType::QTime:
+        // A time alone is a date-time on the date type's day zero.
+        dados = QDateTime(QDate(1899, 12, 30), valor.toTime());
+        coluna = QStringLiteral("DATA )");
         break;
     case QMetaType::QDate:
     case QMetaType::QDateTime:
@@ -166,7 +176,7 @@ void InsereClausulaIn(int chave, const QVariant& valor)
     case QMetaType::QString:
         coluna = QStringLiteral("CARACTER ) ");
         break;
-    default: // null, Boolean, 64-bit integers ...
+    default: // null, Boolean, unsigned 16/32-bit and 64-bit integers ...
         throw db::DbError(QStringLiteral("Tipo de dado inválido!"));
     }
     auto q = temporaryQuery({QStringLiteral("INSERT INTO ORVEX.CLAUSULA_IN ( CHAVE , ") + coluna,
@@ -174,7 +184,7 @@ void InsereClausulaIn(int chave, const QVariant& valor)
     q->paramByName(QStringLiteral("CHAVE")).setAsInteger(chave);
     // Typed binding: the server gets the value itself, not a text in the
     // desktop's number format that it would have to parse back.
-    q->paramByName(QStringLiteral("DADOS")).setValue(valor);
+    q->paramByName(QStringLiteral("DADOS")).setValue(dados);
     q->execSQL();
 }
 

@@ -151,10 +151,10 @@ QString TF_Erro::userText(const std::exception& error)
 void TF_Erro::Translate(QObject*, const std::exception& error)
 {
     const QString raw = QString::fromUtf8(error.what());
-    if (raw.contains(QLatin1String("CTB_ONLINE")) && CriaInconsistenciaContabil) {
-        TranslateContabil();
+    // An empty list says nothing: the failure (a rolled-back save) still
+    // needs telling, by the normal dialog.
+    if (raw.contains(QLatin1String("CTB_ONLINE")) && CriaInconsistenciaContabil && TranslateContabil())
         return;
-    }
     sMensagemTecnica = raw;
     if (const auto* dbError = dynamic_cast<const db::DbError*>(&error)) {
         const QString campos = dbError->technicalText();
@@ -166,8 +166,9 @@ void TF_Erro::Translate(QObject*, const std::exception& error)
     ui::interaction().showModal(this);
 }
 
-void TF_Erro::TranslateContabil()
+bool TF_Erro::TranslateContabil()
 {
+    bool mostrada = false;
     executa(QStringLiteral("select pkg_inconsistencia_contabil.grava_inconsistencia()"));
     const auto zera = [] {
         executa(QStringLiteral("select pkg_inconsistencia_contabil.zera_inconsistencia()"));
@@ -179,8 +180,10 @@ void TF_Erro::TranslateContabil()
         if (consulta) {
             consulta->close();
             consulta->open();
-            if (!consulta->isEmpty())
+            if (!consulta->isEmpty()) {
                 ui::interaction().showModal(janela.get());
+                mostrada = true;
+            }
         }
     } catch (...) {
         // The list is cleared also when showing it failed; that failure is
@@ -192,6 +195,7 @@ void TF_Erro::TranslateContabil()
         throw;
     }
     zera();
+    return mostrada;
 }
 
 void TF_Erro::SpeedButton1Click()

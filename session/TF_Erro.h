@@ -21,7 +21,7 @@ class QToolButton;
 // A message containing "CTB_ONLINE" (exactly so) takes the accounting path
 // instead: the server fills the session's inconsistency list, the window made
 // by CriaInconsistenciaContabil shows it when it has rows, and the list is
-// cleared again in every case. That window belongs to a library above this
+// cleared again in every case. An empty list shows the error dialog instead. That window belongs to a library above this
 // one, so whoever links both sets the factory (InstalaInconsistenciaContabil).
 class TF_Erro : public QDialog {
     Q_OBJECT
@@ -48,7 +48,8 @@ public:
     QString sMensagemTecnica;
 
 private:
-    void TranslateContabil();
+    // True when the list had rows and was shown.
+    bool TranslateContabil();
     QString userText(const std::exception& error);
 };
 

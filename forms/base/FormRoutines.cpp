@@ -32,6 +32,113 @@ PermissoesServidor LePermissoes()
 
 namespace {
 
+bool ehLetra(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
+
+// Where the statement's own ordering starts: the offset of an ORDER BY outside
+// parentheses, quotes and comments that nothing but its list follows (no
+// LIMIT, OFFSET, FETCH or FOR after it); -1 when there is none.
+qsizetype orderByFinal(const QString& sql)
+{
+    const qsizetype n = sql.size();
+    qsizetype orderBy = -1;
+    int depth = 0;
+    qsizetype palavraAnterior = -1; // start of the previous top-level word
+    QString anterior;
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql[i];
+        const QChar next = i + 1 < n ? sql[i + 1] : QChar();
+        if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+            while (i < n && sql[i] != QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            int nivel = 1;
+            i += 2;
+            while (i < n && nivel > 0) {
+                if (sql[i] == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*'))
+                    ++nivel, i += 2;
+                else if (sql[i] == QLatin1Char('*') && i + 1 < n && sql[i + 1] == QLatin1Char('/'))
+                    --nivel, i += 2;
+                else
+                    ++i;
+            }
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const bool escapes = c == QLatin1Char('\'') && i > 0 && sql[i - 1].toUpper() == QLatin1Char('E')
+                && (i < 2 || !ehLetra(sql[i - 2]));
+            ++i;
+            while (i < n) {
+                if (escapes && sql[i] == QLatin1Char('\\')) {
+                    i += 2;
+                } else if (sql[i] == c) {
+                    if (i + 1 < n && sql[i + 1] == c)
+                        i += 2;
+                    else
+                        break;
+                } else {
+                    ++i;
+                }
+            }
+            ++i;
+        } else if (c == QLatin1Char('$') && (i == 0 || !ehLetra(sql[i - 1]))) {
+            qsizetype fim = i + 1;
+            while (fim < n && sql[fim] != QLatin1Char('$') && (sql[fim].isLetterOrNumber() || sql[fim] == QLatin1Char('_')))
+                ++fim;
+            if (fim < n && sql[fim] == QLatin1Char('$')) {
+                const QString tag = sql.mid(i, fim - i + 1);
+                const qsizetype fecha = sql.indexOf(tag, fim + 1);
+                i = fecha < 0 ? n : fecha + tag.size();
+            } else {
+                ++i; // $1 and the like
+            }
+        } else if (c == QLatin1Char('(')) {
+            ++depth, ++i;
+        } else if (c == QLatin1Char(')')) {
+            --depth, ++i;
+        } else if (ehLetra(c)) {
+            const qsizetype inicio = i;
+            while (i < n && ehLetra(sql[i]))
+                ++i;
+            if (depth != 0)
+                continue;
+            const QString palavra = sql.mid(inicio, i - inicio).toUpper();
+            if (palavra == QLatin1String("BY") && anterior == QLatin1String("ORDER"))
+                orderBy = palavraAnterior;
+            else if (orderBy >= 0
+                     && (palavra == QLatin1String("LIMIT") || palavra == QLatin1String("OFFSET")
+                         || palavra == QLatin1String("FETCH") || palavra == QLatin1String("FOR")))
+                return -1;
+            anterior = palavra;
+            palavraAnterior = inicio;
+        } else {
+            ++i;
+        }
+    }
+    return orderBy;
+}
+
+// A statement without markers that ends in its own ORDER BY loses it, so that
+// the ordering appended in its place is the only one.
+QStringList semOrderByProprio(const QStringList& sql)
+{
+    const QString text = sql.join(QLatin1Char('\n'));
+    const qsizetype at = orderByFinal(text);
+    if (at < 0)
+        return sql;
+    QStringList lines = text.left(at).split(QLatin1Char('\n'));
+    while (!lines.isEmpty()) {
+        QString& last = lines.last();
+        while (!last.isEmpty() && last.back().isSpace())
+            last.chop(1);
+        if (!last.isEmpty())
+            break;
+        lines.removeLast();
+    }
+    return lines;
+}
+
 QStringList comOrderBy(QStringList lines, const QString& campo, const QString& direcao)
 {
     QString orderBy = QStringLiteral("ORDER BY ") + db::quoteIdentifier(campo);
@@ -50,7 +157,7 @@ QStringList OrdenaSqlPorCampo(const QStringList& sql, const QString& campo)
     if (at > 0)
         lines = lines.mid(0, at);
     else
-        lines << db::WhereMarker;
+        lines = semOrderByProprio(lines) << db::WhereMarker;
     return comOrderBy(lines, campo, {});
 }
 
@@ -61,6 +168,8 @@ QStringList OrdenaSqlNavegacao(const QStringList& sql, const QString& campo, con
     const qsizetype at = db::lastMarkerLine(lines, db::OrderByMarker);
     if (at > 0)
         lines = lines.mid(0, at);
+    else
+        lines = semOrderByProprio(lines);
     if (!temWhere)
         lines << db::WhereMarker;
     return comOrderBy(lines, campo, direcao);

@@ -145,6 +145,9 @@ void Database::open()
         try {
             afterConnect(*this);
         } catch (...) {
+            // A session left without its role or company would run the next
+            // statements with the wrong rights and data: it is not kept, and
+            // the next statement logs in again.
             close();
             throw;
         }

@@ -24,7 +24,9 @@ using ResultPtr = std::unique_ptr<pg_result, void (*)(pg_result*)>;
 // parameters (SERVER NAME holds the libpq keywords that locate the database,
 // USER NAME and PASSWORD the login; the afterConnect callback then runs) or
 // adopts a connection handle owned by someone else, which it never closes.
-// Queries attach to it by alias; close() closes them first.
+// Queries attach to it by alias; close() closes them first. A query that runs
+// while no handle is held logs it in (open()). When afterConnect fails the
+// connection is closed again and the failure raised.
 //
 // Outside an explicit transaction every statement commits on its own; whether
 // a transaction is open is read from the connection.

@@ -21,6 +21,8 @@ public:
 
     const QString& name() const { return m_name; }
     FieldKind kind() const { return m_kind; }
+    // The server's type of the result column; 0 for a client-only field.
+    Oid typeOid() const { return m_typeOid; }
     int index() const { return m_index; }
     bool isCalculated() const { return m_calculated; }
     bool isNumeric() const { return m_kind == FieldKind::Float || m_kind == FieldKind::Integer; }
@@ -65,6 +67,7 @@ private:
     QString m_name;
     FieldKind m_kind;
     bool m_calculated;
+    Oid m_typeOid = 0;
 };
 
 } // namespace db

@@ -91,6 +91,16 @@ Database* Query::database() const
     return d;
 }
 
+// A statement on a database that holds no handle logs it in first, with its
+// own parameters and its after-connect steps.
+Database* Query::connectedDatabase() const
+{
+    Database* d = database();
+    if (!d->isConnected())
+        d->open();
+    return d;
+}
+
 // ---------------------------------------------------------------- statement
 
 void Query::setSql(const QStringList& lines)
@@ -186,6 +196,7 @@ void Query::rebuildFields(pg_result* result)
         f->m_index = c;
         f->m_kind = kind;
         f->m_calculated = false;
+        f->m_typeOid = PQftype(result, c);
         m_fields.push_back(std::move(f));
     }
     // Client-only fields follow the result's columns; fields of vanished
@@ -209,7 +220,7 @@ void Query::open()
         return;
     if (beforeOpen)
         beforeOpen();
-    Database* db = database();
+    Database* db = connectedDatabase();
     ResultPtr res = db->execute(sqlText(), m_params);
     rebuildFields(res.get());
     takeResult(res.get());
@@ -259,7 +270,7 @@ void Query::close()
 
 void Query::execSQL()
 {
-    Database* db = database();
+    Database* db = connectedDatabase();
     ResultPtr res = db->execute(sqlText(), m_params);
     const char* n = PQcmdTuples(res.get());
     m_rowsAffected = (n && *n) ? QByteArray(n).toLongLong() : 0;
@@ -799,7 +810,7 @@ void Query::executeUpdate(const QStringList& sql, const Values& newVals, const V
         else
             p.setValue(v);
     }
-    database()->execute(text, params);
+    connectedDatabase()->execute(text, params);
 }
 
 void Query::applyUpdates()

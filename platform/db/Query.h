@@ -59,6 +59,9 @@ public:
     QString databaseName() const { return m_databaseName; }
     void setDatabase(Database* database);
     Database* database() const;            // resolves the alias; fails when unknown
+    // database(), logged in by itself (open()) when it holds no handle: open,
+    // execSQL and applying updates go through it.
+    Database* connectedDatabase() const;
 
     // Statement. Changing it closes the query and re-reads the parameters
     // (values of names that stay are kept).

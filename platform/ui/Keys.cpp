@@ -17,10 +17,11 @@ namespace ui {
 
 namespace {
 
+// Shift+Enter is Enter to the forms as well; Ctrl and Alt make another key.
 bool isEnter(const QKeyEvent* event)
 {
     return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        && (event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) == Qt::NoModifier;
 }
 
 bool isMultiLine(const QWidget* w)

@@ -14,7 +14,7 @@ class QWidget;
 namespace ui {
 
 // Enter as Tab for one form, seeing keys before the focused control (the
-// form's key preview). For Enter (main or keypad, no other modifier) in the
+// form's key preview). For Enter (main or keypad, alone or with Shift) in the
 // form's window:
 // - in a data grid (a QAbstractItemView with the focus) the current column
 //   moves one visible column to the right, from the last back to the first,

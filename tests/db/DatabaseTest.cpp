@@ -113,6 +113,45 @@ TEST_F(DatabaseTest, AfterConnectRunsOnOwnConnectAndItsFailureCloses)
     EXPECT_FALSE(d.isConnected());
 }
 
+TEST_F(DatabaseTest, AQueryOnADatabaseWithoutHandleLogsItIn)
+{
+    db::Database d("Propria");
+    d.setParams({QStringLiteral("SERVER NAME=") + QString::fromStdString(testsupport::suiteDatabase("DatabaseTest"))});
+    int logins = 0;
+    d.afterConnect = [&](db::Database& self) {
+        ++logins;
+        self.execute("set application_name = 'depois'");
+    };
+    db::Query q;
+    q.setDatabaseName("propria");
+    q.setSql("select current_setting('application_name') nome");
+    q.open();
+    EXPECT_EQ(q.fieldByName("nome").asString(), "depois");
+    EXPECT_TRUE(d.ownsHandle());
+    q.close();
+    q.setSql("select 1");
+    q.execSQL();
+    EXPECT_EQ(logins, 1) << "logged in once";
+
+    // A failing after-connect step leaves no half-prepared session behind:
+    // every statement tries the login again and reports the step's failure.
+    d.close();
+    d.afterConnect = [&](db::Database& self) {
+        ++logins;
+        self.execute("select * from tabela_que_nao_existe");
+    };
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            q.execSQL();
+            FAIL() << "no error";
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(e.sqlState(), "42P01");
+        }
+        EXPECT_FALSE(d.isConnected());
+    }
+    EXPECT_EQ(logins, 3);
+}
+
 TEST_F(DatabaseTest, LostConnectionIsAnErrorNotACrash)
 {
     auto pid = scalar("select pg_backend_pid()").toLongLong();

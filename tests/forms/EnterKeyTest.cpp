@@ -79,9 +79,12 @@ protected:
 TEST_P(EnterKeyTest, EditMovesOnWithoutSeeingTheKey)
 {
     QSignalSpy returnPressed(edit, &QLineEdit::returnPressed);
-    edit->setFocus();
-    QTest::keyClick(edit, Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), next);
+    for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::NoModifier),
+                                                  Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return, modifiers);
+        EXPECT_EQ(QApplication::focusWidget(), next) << "modifiers " << modifiers.toInt();
+    }
     EXPECT_EQ(returnPressed.size(), 0);
 }
 

@@ -104,6 +104,29 @@ TEST_F(SingleFormTest, TitleClickOrdersTheQueryByTheQuotedFieldName)
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
+TEST_F(SingleFormTest, TitleClickReplacesTheStatementsOwnOrderBy)
+{
+    db::Query query;
+    query.setDatabaseName("Data_Base");
+    query.setSql(QStringList{"select id, nome, \"Apelido\" from item", "order by id desc"});
+    query.open();
+    Consulta consult(&query);
+    consult.show();
+
+    QHeaderView* header = consult.grade->view()->header();
+    const QPoint titulo(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, titulo);
+
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(query.sql(), QStringList({"select id, nome, \"Apelido\" from item", "/* Clausula WHERE */",
+                                        "/* Clausula ORDER BY */", "ORDER BY \"nome\""}));
+    ASSERT_TRUE(query.isActive()) << "the grid shows the rows again";
+    QStringList order;
+    for (query.first(); !query.eof(); query.next())
+        order << query.fieldByName("nome").asString();
+    EXPECT_EQ(order, QStringList({"Alça", "Caixa", "Pallet"}));
+}
+
 TEST_F(SingleFormTest, LocalizaTakesTheFocusFromEveryControl)
 {
     Consulta consult(nullptr);

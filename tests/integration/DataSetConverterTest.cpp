@@ -71,6 +71,13 @@ TEST_F(DataSetConverterTest, EachColumnKindAndItsNullGiveTheirJsonForm)
         {"null boolean", "NULL::boolean", json(false)},
         {"bytes", "'\\x00ff10'::bytea", json::array({0, 255, 16})},
         {"null bytes", "NULL::bytea", json::array()},
+        {"fixed char", "'ab'::char(4)", json("ab  ")},
+        {"name", "'estoque'::name", json("estoque")},
+        {"json as its text", "'{\"a\": [1, 2]}'::json", json("{\"a\": [1, 2]}")},
+        {"jsonb as its text", "'{\"a\": 1}'::jsonb", json("{\"a\": 1}")},
+        {"money", "1234.5::money", json("1234,50")},
+        {"negative money", "(-0.99)::money", json("-0,99")},
+        {"null money", "NULL::money", json(nullptr)},
     };
     for (const KindCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -79,6 +86,24 @@ TEST_F(DataSetConverterTest, EachColumnKindAndItsNullGiveTheirJsonForm)
         ASSERT_TRUE(row.has_value());
         // Keys are the field names in lower case.
         EXPECT_EQ(row->dump(), json({{"v", c.expected}}).dump());
+    }
+}
+
+TEST_F(DataSetConverterTest, ColumnTypesTheTableDoesNotListStopTheConversion)
+{
+    for (const char* expression : {"gen_random_uuid()", "interval '1 day'", "'pg_class'::regclass::oid",
+                                   "ARRAY[1, 2]", "point(1, 2)", "TIME WITH TIME ZONE '10:00+03'"}) {
+        SCOPED_TRACE(expression);
+        auto q = open(QStringLiteral("SELECT 1 AS ok, %1 AS \"V\"").arg(QString::fromUtf8(expression)));
+        for (const bool asArray : {false, true}) {
+            try {
+                asArray ? TConverter::DataSet(q.get())->DataSetToJSONArray()
+                        : TConverter::DataSet(q.get())->DataSetToJSONObject();
+                FAIL() << "no exception";
+            } catch (const EDataSetConverterException& e) {
+                EXPECT_STREQ(e.what(), "Cannot find type for field \"v\"");
+            }
+        }
     }
 }
 

@@ -7,6 +7,7 @@ using testsupport::ScriptedInteraction;
 #include "core/LanguageDispatcher.h"
 #include "db/Database.h"
 #include "db/DbError.h"
+#include "db/Query.h"
 #include "forms/dialogs/SearchDialogs.h"
 #include "inventory/TF_Inventario.h"
 #include "module/ModuleLifecycle.h"
@@ -86,6 +87,75 @@ TEST_F(ModuleTest, DBSyncRefusesAHandleThatIsNotALiveConnection)
     module::load();
     EXPECT_THROW(module::dbSync(nullptr), db::DbError);
     EXPECT_EQ(module::state(), module::State::Loaded);
+}
+
+// What a module query sees of its session: role, company, backend.
+struct Sessao {
+    QString papel;
+    int empresa = -1;
+    qlonglong pid = 0;
+};
+
+Sessao sessaoDoModulo()
+{
+    db::Query q;
+    q.setDatabaseName("Data_Base");
+    q.setSql("select current_user::text papel, pkg_orvex.get_empresa() empresa, pg_backend_pid() pid");
+    q.open();
+    return {q.fieldByName("papel").asString(), static_cast<int>(q.fieldByName("empresa").asInteger()),
+            q.fieldByName("pid").asInteger()};
+}
+
+TEST_F(ModuleTest, WithoutAHostHandleTheSessionLogsInByItself)
+{
+    const QString servidor = QString::fromStdString(testsupport::suiteDatabase("ModuleTest"));
+    const qlonglong hostPid = std::stoll(host.scalar("select pg_backend_pid()"));
+    // The design-time list with the server filled in and the company line
+    // replaced (or left out when empty).
+    const auto designComServidor = [&](const QString& empresa) {
+        QStringList lines;
+        for (const QString& line : params()) {
+            if (line.startsWith("SERVER NAME="))
+                lines << "SERVER NAME=" + servidor;
+            else if (!line.startsWith("DEFAULT COMPANY="))
+                lines << line;
+        }
+        if (!empresa.isEmpty())
+            lines << "DEFAULT COMPANY=" + empresa;
+        return lines;
+    };
+    PGconn* morta = PQconnectdb("host=/nonexistent port=1 connect_timeout=1");
+    struct Case {
+        const char* name;
+        std::function<void()> prepara;
+        int empresa;
+    };
+    const std::vector<Case> cases{
+        {"never synchronised, company 7", [&] { DataModule_Library->Database1->setParams(designComServidor("7")); }, 7},
+        {"never synchronised, no company", [&] { DataModule_Library->Database1->setParams(designComServidor({})); }, 1},
+        {"after a refused dead handle",
+         [&] {
+             host.writeRows({{"*BDE*SERVER NAME", servidor.toStdString()}, {"*BDE*DEFAULT COMPANY", "3"}});
+             module::dbSync(host.get());
+             EXPECT_THROW(module::dbSync(morta), db::DbError);
+             EXPECT_FALSE(DataModule_Library->Database1->isConnected());
+         },
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        module::load();
+        c.prepara();
+        const Sessao s = sessaoDoModulo();
+        EXPECT_TRUE(DataModule_Library->Database1->ownsHandle());
+        EXPECT_EQ(s.papel, "orvex_user");
+        EXPECT_EQ(s.empresa, c.empresa);
+        EXPECT_NE(s.pid, hostPid) << "a connection of its own, not the host's";
+        EXPECT_EQ(EmpresaAtual(), QVariant(c.empresa)) << "later statements stay on that session";
+        module::libExit();
+    }
+    PQfinish(morta);
+    EXPECT_EQ(host.scalar("select 1"), "1");
 }
 
 TEST_F(ModuleTest, ClockCheckAllowsExactlyThreeHours)

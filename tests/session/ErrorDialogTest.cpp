@@ -57,7 +57,7 @@ TEST_F(ErrorDialogTest, ShowsTheServersTextAndKeepsTheRawOne)
     erro.Translate(nullptr, db::DbError(Unique, "23505"));
 
     EXPECT_EQ(seen.memo, "Produto já incluído no inventário.");
-    EXPECT_EQ(erro.sMensagemTecnica, Unique + "\nSQLSTATE: 23505");
+    EXPECT_EQ(erro.sMensagemTecnica, Unique + "\nSQLSTATE: 23505") << "the raw text and the error's fields";
     ASSERT_EQ(seam.windows().size(), 1u);
     EXPECT_EQ(seam.windows()[0].result, ui::mrOk);
     EXPECT_EQ(seam.windows()[0].title, "Mensagem");
@@ -160,13 +160,21 @@ TEST_F(ErrorDialogTest, AccountingMessageShowsTheInconsistenciesInstead)
     EXPECT_TRUE(erro.sMensagemTecnica.isEmpty()) << "the error dialog is not used";
 }
 
-TEST_F(ErrorDialogTest, AccountingMessageWithNothingToShowShowsNothing)
+TEST_F(ErrorDialogTest, AccountingMessageWithAnEmptyListShowsTheErrorDialog)
 {
     InstalaInconsistenciaContabil(erro);
     verificacao(1, "TST-1", "Resolvida", 1);
-    erro.Translate(nullptr, std::runtime_error("CTB_ONLINE"));
-    EXPECT_TRUE(seam.windows().empty());
-    EXPECT_TRUE(seam.shown().empty());
+    Seen seen;
+    int listaAoMostrar = -1;
+    seam.expectModal("F_Erro", [&](QDialog& d) {
+        seen.memo = static_cast<TF_Erro&>(d).Memo1->toPlainText();
+        listaAoMostrar = listaDaSessao();
+    });
+    erro.Translate(nullptr, std::runtime_error("CTB_ONLINE falhou"));
+    ASSERT_EQ(seam.windows().size(), 1u) << "the save was rolled back: the user is told";
+    EXPECT_EQ(seen.memo, "CTB_ONLINE falhou");
+    EXPECT_EQ(erro.sMensagemTecnica, "CTB_ONLINE falhou");
+    EXPECT_EQ(listaAoMostrar, 0) << "the list is cleared first";
     EXPECT_EQ(listaDaSessao(), 0);
 }
 

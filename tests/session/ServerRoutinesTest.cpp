@@ -66,36 +66,92 @@ TEST_F(ServerRoutinesTest, ProximoValorSequenceTrimsAndNamesTheSequence)
     const double a = ProximoValorSequence("  orvex_pcp.sq_inventario ");
     const double b = ProximoValorSequence("ORVEX_PCP.SQ_INVENTARIO");
     EXPECT_EQ(b, a + 1);
-    for (const char* bad : {"  orvex_pcp.sq_nao_existe  ", "x; drop table y"}) {
+
+    // A sequence the users' role may not use, made by the superuser.
+    PGconn* admin = PQconnectdb(conninfo.c_str());
+    PQclear(PQexec(admin, "create sequence if not exists public.sq_sem_permissao"));
+    struct Case {
+        const char* name;
+        const char* sqlState; // nullptr: reported as a missing sequence
+    };
+    const std::vector<Case> cases{
+        {"  orvex_pcp.sq_nao_existe  ", nullptr},
+        {"esquema_nao_existe.sq_x", nullptr},
+        {"orvex_pcp.inventario", nullptr}, // a table, no sequence
+        {"x; drop table y", nullptr},
+        {"public.sq_sem_permissao", "42501"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         try {
-            ProximoValorSequence(bad);
-            FAIL() << bad;
+            ProximoValorSequence(c.name);
+            FAIL() << "no error";
         } catch (const db::DbError& e) {
-            EXPECT_EQ(e.message(), "Sequence " + QString(bad).trimmed() + " não existe!");
+            if (c.sqlState) {
+                EXPECT_EQ(e.sqlState(), c.sqlState) << e.what();
+                EXPECT_FALSE(e.message().contains("não existe!"));
+            } else {
+                EXPECT_EQ(e.message(), "Sequence " + QString(c.name).trimmed() + " não existe!");
+            }
         }
+    }
+
+    // A lost connection is passed on as one.
+    const QByteArray pid = scalar("select pg_backend_pid()").toString().toUtf8();
+    const char* values[] = {pid.constData()};
+    PQclear(PQexecParams(admin, "select pg_terminate_backend($1::int)", 1, nullptr, values, nullptr, nullptr, 0));
+    PQfinish(admin);
+    try {
+        ProximoValorSequence("orvex_pcp.sq_inventario");
+        FAIL() << "no error";
+    } catch (const db::DbError& e) {
+        EXPECT_FALSE(e.message().contains("não existe!")) << e.what();
+        EXPECT_FALSE(e.sqlState().isEmpty());
     }
 }
 
 TEST_F(ServerRoutinesTest, ClausulaInStoresByTypeAndRefusesOthers)
 {
-    ExcluiClausulaIn(7);
-    InsereClausulaIn(7, QVariant(int(3)));
-    InsereClausulaIn(7, QVariant(2.5));
-    InsereClausulaIn(7, QVariant::fromValue<uchar>(9));
-    InsereClausulaIn(7, QDate(2026, 12, 31));
-    InsereClausulaIn(7, QStringLiteral("d'água"));
-    EXPECT_EQ(scalar("select string_agg(v, '|' order by v) from (select coalesce(numero::text,"
-                     " to_char(data, 'DD/MM/YYYY'), caracter) v from orvex.clausula_in where chave = 7) s").toString(),
-              "2.5|3|31/12/2026|9|d'água");
-    for (const QVariant& bad : {QVariant(), QVariant(true), QVariant(qlonglong(5))}) {
+    struct Case {
+        const char* name;
+        QVariant value;
+        const char* stored; // "coluna=valor", or nullptr when refused
+    };
+    const std::vector<Case> cases{
+        {"small integer", QVariant::fromValue<short>(-4), "numero=-4"},
+        {"integer", QVariant(int(3)), "numero=3"},
+        {"single", QVariant::fromValue<float>(0.5f), "numero=0.5"},
+        {"double", QVariant(2.5), "numero=2.5"},
+        {"byte", QVariant::fromValue<uchar>(9), "numero=9"},
+        {"date", QVariant(QDate(2026, 12, 31)), "data=31/12/2026 00:00:00"},
+        {"date and time", QVariant(QDateTime(QDate(2026, 1, 2), QTime(7, 5, 9))), "data=02/01/2026 07:05:09"},
+        {"time alone", QVariant(QTime(10, 30, 0)), "data=30/12/1899 10:30:00"},
+        {"text", QVariant(QStringLiteral("d'água")), "caracter=d'água"},
+        {"null", QVariant(), nullptr},
+        {"boolean", QVariant(true), nullptr},
+        {"unsigned 16-bit", QVariant::fromValue<ushort>(5), nullptr},
+        {"unsigned 32-bit", QVariant(uint(5)), nullptr},
+        {"64-bit integer", QVariant(qlonglong(5)), nullptr},
+        {"unsigned 64-bit", QVariant(qulonglong(5)), nullptr},
+        {"signed byte", QVariant::fromValue<signed char>(5), nullptr},
+        {"bytes", QVariant(QByteArray("ab")), nullptr},
+    };
+    const QString stored = QStringLiteral(
+        "select string_agg(coalesce('numero=' || numero, 'data=' || to_char(data, 'DD/MM/YYYY HH24:MI:SS'),"
+        " 'caracter=' || caracter), '|') from orvex.clausula_in where chave = 7");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExcluiClausulaIn(7);
         try {
-            InsereClausulaIn(7, bad);
-            FAIL() << bad.typeName();
+            InsereClausulaIn(7, c.value);
+            EXPECT_NE(c.stored, nullptr) << "accepted";
         } catch (const std::exception& e) {
+            EXPECT_EQ(c.stored, nullptr) << e.what();
             EXPECT_STREQ(e.what(), "Tipo de dado inválido!");
         }
+        EXPECT_EQ(scalar(stored), c.stored ? QVariant(QString::fromUtf8(c.stored)) : QVariant())
+            << "a refused value writes nothing";
     }
-    EXPECT_EQ(scalar("select count(*) from orvex.clausula_in where chave = 7").toInt(), 5) << "nothing half-written";
     ExcluiClausulaIn(7);
     EXPECT_EQ(scalar("select count(*) from orvex.clausula_in where chave = 7").toInt(), 0);
 }

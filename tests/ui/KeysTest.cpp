@@ -100,6 +100,10 @@ TEST_F(EnterAsTabTest, EnterMovesToTheNextControlThatTakesTabAndNeverReachesTheC
     EXPECT_EQ(returnPressed.size(), 0);
     enter(Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(focusedName(), "memo");
+    first->setFocus();
+    enter(Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(focusedName(), "spin") << "Shift+Enter is Enter";
+    EXPECT_EQ(returnPressed.size(), 0);
 
     combo->setFocus();
     enter();
@@ -162,9 +166,11 @@ TEST_F(EnterAsTabTest, OtherKeysModifiedEnterAndOtherWindowsAreLeftAlone)
 {
     QSignalSpy returnPressed(first, &QLineEdit::returnPressed);
     first->setFocus();
-    enter(Qt::Key_Return, Qt::ShiftModifier);
-    EXPECT_EQ(focusedName(), "first");
-    EXPECT_EQ(returnPressed.size(), 1) << "Shift+Enter reached the edit";
+    for (const Qt::KeyboardModifier other : {Qt::ControlModifier, Qt::AltModifier}) {
+        enter(Qt::Key_Return, other);
+        EXPECT_EQ(focusedName(), "first");
+    }
+    EXPECT_EQ(returnPressed.size(), 2) << "Ctrl+Enter and Alt+Enter reached the edit";
     QTest::keyClick(first, Qt::Key_X);
     EXPECT_EQ(first->text(), "x");
 
@@ -181,7 +187,7 @@ TEST_F(EnterAsTabTest, OtherKeysModifiedEnterAndOtherWindowsAreLeftAlone)
     QApplication::setActiveWindow(form.get());
     first->setFocus();
     QTest::keyClick(first, Qt::Key_Return);
-    EXPECT_EQ(returnPressed.size(), 2);
+    EXPECT_EQ(returnPressed.size(), 3);
 }
 
 TEST(SearchKey, F3RunsTheSearchThroughTheGuardAndOtherKeysPass)
