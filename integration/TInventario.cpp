@@ -1,5 +1,6 @@
 #include "integration/TInventario.h"
 
+#include "session/SessaoBanco.h"
 #include "core/Convert.h"
 #include "db/Query.h"
 #include "integration/IntegracaoError.h"
@@ -21,7 +22,7 @@ TInventario::TInventario(QObject* owner)
 
     TInventarioCabecalho = new db::Query(this);
     TInventarioCabecalho->setObjectName(QStringLiteral("TInventario"));
-    TInventarioCabecalho->setDatabaseName(QStringLiteral("Data_Base"));
+    TInventarioCabecalho->setDatabaseName(AliasSessao);
     TInventarioCabecalho->setSql({
         QStringLiteral("SELECT A.CODIGO_EMPRESA AS \"codigo_empresa\","),
         QStringLiteral("       I.ID_INVENTARIO AS \"documento\","),
@@ -34,7 +35,7 @@ TInventario::TInventario(QObject* owner)
 
     TInventarioItem = new db::Query(this);
     TInventarioItem->setObjectName(QStringLiteral("TInventarioItem"));
-    TInventarioItem->setDatabaseName(QStringLiteral("Data_Base"));
+    TInventarioItem->setDatabaseName(AliasSessao);
     TInventarioItem->setSql({
         QStringLiteral("SELECT X.CODIGO_PRODUTO AS \"codigo_produto\","),
         // Labels and reads are counted, not their quantities summed.

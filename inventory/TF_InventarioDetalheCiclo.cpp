@@ -3,6 +3,7 @@
 // finish, view the closing.
 #include "inventory/TF_InventarioDetalhe.h"
 
+#include "session/SessaoBanco.h"
 #include "core/Abort.h"
 #include "core/Convert.h"
 #include "db/Database.h"
@@ -61,7 +62,7 @@ void erro(const QString& texto, QWidget* parent)
 qlonglong conta(const QString& sql, const QList<QPair<QString, QVariant>>& params)
 {
     db::Query q;
-    q.setDatabaseName(QStringLiteral("Data_Base"));
+    q.setDatabaseName(AliasSessao);
     q.setSql(sql);
     for (const auto& [nome, valor] : params) {
         db::Param& p = q.paramByName(nome);
@@ -98,7 +99,7 @@ qlonglong contagensDoInventario(double id)
 void confereSituacao(double id, int esperada)
 {
     db::Query q;
-    q.setDatabaseName(QStringLiteral("Data_Base"));
+    q.setDatabaseName(AliasSessao);
     q.setSql(QStringLiteral("SELECT situacao FROM orvex_pcp.inventario WHERE id_inventario = :id FOR UPDATE"));
     q.paramByName(QStringLiteral("id")).setAsFloat(id);
     q.open();
@@ -247,7 +248,7 @@ void TF_InventarioDetalhe::iniciaContagem(bool enderecos)
 void TF_InventarioDetalhe::LiberaPrimeiraContagem(int situacao, double idInventario)
 {
     db::Query q;
-    q.setDatabaseName(QStringLiteral("Data_Base"));
+    q.setDatabaseName(AliasSessao);
     if (situacao == 1) {
         q.setSql(QStringLiteral(
             "WITH atualizadas AS ("
@@ -273,7 +274,7 @@ void TF_InventarioDetalhe::LiberaPrimeiraContagem(int situacao, double idInventa
 void TF_InventarioDetalhe::BloqueiaEnderecosInventario(double idInventario, int operacao)
 {
     db::Query q;
-    q.setDatabaseName(QStringLiteral("Data_Base"));
+    q.setDatabaseName(AliasSessao);
     q.setSql(QStringLiteral("SELECT pkg_inventario.bloqueio_desbloqueio_endereco(cast(:ID_INVENTARIO AS numeric),"
                             " cast(:OPERACAO AS numeric))"));
     q.paramByName(QStringLiteral("ID_INVENTARIO")).setAsFloat(idInventario);
@@ -475,7 +476,7 @@ db::Query& TF_InventarioDetalhe::consultaProcessamento(bool desfaz)
     if (!q) {
         q = new db::Query(this);
         q->setObjectName(desfaz ? QStringLiteral("Q_DesfazProcessaInventario") : QStringLiteral("Q_ProcessaInventario"));
-        q->setDatabaseName(QStringLiteral("Data_Base"));
+        q->setDatabaseName(AliasSessao);
         q->setSql(desfaz ? QStringLiteral("SELECT pkg_inventario.desfaz_finalizar_inventario(cast(:id_inventario AS numeric),"
                                           " cast(:numero_contagem AS numeric))")
                          : QStringLiteral("SELECT pkg_inventario.finalizar_inventario(cast(:id_inventario AS numeric),"
@@ -502,7 +503,7 @@ void TF_InventarioDetalhe::b_desfaz_finalizaClick()
     }
     if (campo(QStringLiteral("DATA_BASE_ESTOQUE")).isNull()) {
         db::Query q;
-        q.setDatabaseName(QStringLiteral("Data_Base"));
+        q.setDatabaseName(AliasSessao);
         q.setSql(QStringLiteral(
             "SELECT count(*) FROM orvex_pcp.lote_entrada l"
             " WHERE l.sequencial_produto IN (SELECT ip.sequencial_produto FROM orvex_pcp.inventario_produto ip"

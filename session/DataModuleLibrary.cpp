@@ -1,5 +1,6 @@
 #include "session/DataModuleLibrary.h"
 
+#include "session/SessaoBanco.h"
 #include "ui/GridTexts.h"
 
 #include "core/Convert.h"
@@ -26,7 +27,7 @@ QString& hostFolderOverride()
 void runSetEmpresa(double empresa)
 {
     db::Query q;
-    q.setDatabaseName(QStringLiteral("Data_Base"));
+    q.setDatabaseName(AliasSessao);
     q.setSql(QStringLiteral("SELECT PKG_ORVEX.SET_EMPRESA(:empresa)"));
     q.paramByName(QStringLiteral("empresa")).setAsFloat(empresa);
     q.execSQL();
@@ -40,7 +41,7 @@ TDataModule_Library::TDataModule_Library(QObject* owner)
     setObjectName(QStringLiteral("DataModule_Library"));
     siLangDispatcher_Main = new core::LanguageDispatcher(this);
     siLangDispatcher_Main->setObjectName(QStringLiteral("siLangDispatcher_Main"));
-    Database1 = new db::Database(QStringLiteral("Data_Base"), this);
+    Database1 = new db::Database(AliasSessao, this);
     Database1->setObjectName(QStringLiteral("Database1"));
     // Design-time parameters: used only when Database1 logs in by itself.
     // Server, user and password are deployment settings.

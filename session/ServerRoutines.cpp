@@ -1,5 +1,7 @@
 #include "session/ServerRoutines.h"
 
+#include "session/SessaoBanco.h"
+
 #include "core/Convert.h"
 #include "db/Database.h"
 #include "db/DbError.h"
@@ -11,14 +13,12 @@
 
 namespace {
 
-const QString DataBase = QStringLiteral("Data_Base");
 const QString CaptionInformacao = QStringLiteral(".:: Informação ::.");
 
 // A temporary query on the session connection, freed on every path.
 std::unique_ptr<db::Query> temporaryQuery(const QStringList& sql)
 {
-    auto q = std::make_unique<db::Query>();
-    q->setDatabaseName(DataBase);
+    auto q = ConsultaSessao();
     q->setSql(sql);
     return q;
 }
@@ -263,9 +263,9 @@ bool ExecutaRecursoProtheus(TRecursoIntegracaoProtheus recurso, const QString& c
             placeholders += (i ? QStringLiteral(", ") : QString()) + QStringLiteral("$%1::text").arg(i + 1);
         const QString call = (isProcedure ? QStringLiteral("CALL ") : QStringLiteral("SELECT "))
             + parts.join(QLatin1Char('.')) + QLatin1Char('(') + placeholders + QLatin1Char(')');
-        db::Database* database = db::Database::find(DataBase);
+        db::Database* database = db::Database::find(AliasSessao);
         if (!database)
-            throw db::DbError(QStringLiteral("Banco de dados '%1' desconhecido").arg(DataBase));
+            throw db::DbError(QStringLiteral("Banco de dados '%1' desconhecido").arg(AliasSessao));
         database->execute(call, args);
         return true;
     } catch (const std::exception& e) {

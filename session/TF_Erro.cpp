@@ -1,5 +1,6 @@
 #include "session/TF_Erro.h"
 
+#include "session/SessaoBanco.h"
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "ui/Guard.h"
@@ -45,7 +46,7 @@ QPixmap backgroundArtwork()
 void executa(const QString& sql)
 {
     db::Query q;
-    q.setDatabaseName(QStringLiteral("Data_Base"));
+    q.setDatabaseName(AliasSessao);
     q.setSql(sql);
     q.execSQL();
 }
@@ -121,7 +122,7 @@ QString TF_Erro::userText(const std::exception& error)
     const QString raw = QString::fromUtf8(error.what());
     try {
         db::Query q;
-        q.setDatabaseName(QStringLiteral("Data_Base"));
+        q.setDatabaseName(AliasSessao);
         const auto* dbError = dynamic_cast<const db::DbError*>(&error);
         if (dbError && !dbError->sqlState().isEmpty()) {
             // By code, not by the server's wording (which follows lc_messages).

@@ -1,5 +1,6 @@
 #include "forms/base/FormRoutines.h"
 
+#include "session/SessaoBanco.h"
 #include "db/DbError.h"
 #include "db/Field.h"
 #include "db/Query.h"
@@ -18,7 +19,7 @@ namespace forms {
 PermissoesServidor LePermissoes()
 {
     auto q = std::make_unique<db::Query>();
-    q->setDatabaseName(QStringLiteral("Data_Base"));
+    q->setDatabaseName(AliasSessao);
     q->setSql(QStringLiteral("SELECT coalesce(pkg_orvex.get_no_insert(),0) NO_INSERT, "
                              "coalesce(pkg_orvex.get_no_update(),0) NO_UPDATE, "
                              "coalesce(pkg_orvex.get_no_delete(),0) NO_DELETE"));

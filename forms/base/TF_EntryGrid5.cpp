@@ -1,5 +1,6 @@
 #include "forms/base/TF_EntryGrid5.h"
 
+#include "session/SessaoBanco.h"
 #include "db/Query.h"
 #include "forms/base/FormRoutines.h"
 #include "session/DataModuleLibrary.h"
@@ -113,7 +114,7 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* parent)
     // Main query.
     MainTable = new db::Query(this);
     MainTable->setObjectName(QStringLiteral("MainTable"));
-    MainTable->setDatabaseName(QStringLiteral("Data_Base"));
+    MainTable->setDatabaseName(AliasSessao);
     MainTable->setCachedUpdates(true);
     MainTable->setUpdateObject(&UPD_MainTable);
     MainTable->afterOpen = [this] { MainTableAfterOpen(); };

@@ -1,5 +1,6 @@
 #include "forms/base/TF_ProcessarContabilizacaoInconsistencia.h"
 
+#include "session/SessaoBanco.h"
 #include "core/Convert.h"
 #include "db/Query.h"
 #include "session/ServerRoutines.h"
@@ -23,7 +24,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
 
     Q_Inconsistencia = new db::Query(this);
     Q_Inconsistencia->setObjectName(QStringLiteral("Q_Inconsistencia"));
-    Q_Inconsistencia->setDatabaseName(QStringLiteral("Data_Base"));
+    Q_Inconsistencia->setDatabaseName(AliasSessao);
     Q_Inconsistencia->setSql(QStringList{
         QStringLiteral("SELECT I.*, SUBSTR(I.DESCRICAO_ERRO, 1, 250) DESCRICAO"),
         QStringLiteral("  FROM ORVEX_FIS.INCONSISTENCIA_CONTABILIZACAO I"),

@@ -1,5 +1,6 @@
 #include "forms/dialogs/TF_FiltroGlobal2.h"
 
+#include "session/SessaoBanco.h"
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "db/SqlText.h"
@@ -51,7 +52,7 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* parent)
     Upd_Criterio.deleteSql = {QStringLiteral("/* inserido para permitir excluir */")};
     m_criterio = new db::Query(this);
     m_criterio->setObjectName(QStringLiteral("Q_Criterio"));
-    m_criterio->setDatabaseName(QStringLiteral("Data_Base"));
+    m_criterio->setDatabaseName(AliasSessao);
     m_criterio->setCachedUpdates(true);
     m_criterio->setUpdateObject(&Upd_Criterio);
     m_criterio->setSql(QStringList{QStringLiteral("select cast(' ' as char(2)) \"CONECTOR\","),

@@ -1,5 +1,6 @@
 #include "forms/dialogs/TF_PesquisaGlobal.h"
 
+#include "session/SessaoBanco.h"
 #include "core/Abort.h"
 #include "db/Query.h"
 #include "db/SqlText.h"
@@ -38,7 +39,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent)
 
     Query = new db::Query(this);
     Query->setObjectName(QStringLiteral("Query"));
-    Query->setDatabaseName(QStringLiteral("Data_Base"));
+    Query->setDatabaseName(AliasSessao);
     Query->afterOpen = [this] { QueryAfterOpen(); };
 
     ToolBar1 = new QFrame(this);

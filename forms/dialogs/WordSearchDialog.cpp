@@ -1,5 +1,6 @@
 #include "forms/dialogs/WordSearchDialog.h"
 
+#include "session/SessaoBanco.h"
 #include "core/Abort.h"
 #include "db/Query.h"
 #include "ui/DataGrid.h"
@@ -46,7 +47,7 @@ WordSearchDialog::WordSearchDialog(const Options& options, QWidget* parent)
 
     Query = new db::Query(this);
     Query->setObjectName(QStringLiteral("Query"));
-    Query->setDatabaseName(QStringLiteral("Data_Base"));
+    Query->setDatabaseName(AliasSessao);
     Query->afterOpen = [this] { QueryAfterOpen(); };
 
     // Tool bar.
