@@ -178,7 +178,7 @@ protected:
         Cenario(*a).exec("set lock_timeout = '20s'");
         Cenario(*b).exec("set lock_timeout = '20s'");
         {
-            db::Transaction t(*b);
+            db::Transaction t(*b, db::Transaction::Own);
             for (const QString& sql : r.segura)
                 Cenario(*b).exec(sql);
             Pendente espera(*a, r.espera);
