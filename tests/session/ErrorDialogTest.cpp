@@ -57,7 +57,7 @@ TEST_F(ErrorDialogTest, ShowsTheServersTextAndKeepsTheRawOne)
     erro.Translate(nullptr, db::DbError(Unique, "23505"));
 
     EXPECT_EQ(seen.memo, "Produto já incluído no inventário.");
-    EXPECT_EQ(erro.sMensagemTecnica, Unique);
+    EXPECT_EQ(erro.sMensagemTecnica, Unique + "\nSQLSTATE: 23505") << "the raw text, then the fields of a database error";
     ASSERT_EQ(seam.windows().size(), 1u);
     EXPECT_EQ(seam.windows()[0].result, ui::mrOk);
     EXPECT_EQ(seam.windows()[0].title, "Mensagem");
