@@ -41,7 +41,7 @@ HostWindow::HostWindow(pg_conn* connection, HostTarget target, QString libraryPa
     auto* label = new QLabel(QStringLiteral("Use o menu Estoque → Inventário físico."), this);
     label->setAlignment(Qt::AlignCenter);
     setCentralWidget(label);
-    statusBar()->showMessage(QStringLiteral("Conectado: %1 (%2)").arg(m_target.description, m_target.user));
+    statusBar()->showMessage(QStringLiteral("Conectado: %1").arg(m_target.description));
 }
 
 HostWindow::~HostWindow()

@@ -4,6 +4,7 @@
 // or the connection string in INVENTARIO_CONNINFO.
 #include "HostTarget.h"
 #include "HostWindow.h"
+#include "db/ConnInfo.h"
 
 #include <QApplication>
 #include <QDir>
@@ -89,8 +90,10 @@ int main(int argc, char** argv)
         return 1;
     }
     HostTarget target = *split;
-    if (target.user.isEmpty())
+    if (target.user.isEmpty()) {
         target.user = QString::fromUtf8(PQuser(conn.get()));
+        target.description += QStringLiteral(" user=") + db::quoteConnValue(target.user);
+    }
     const QString library = qEnvironmentVariable("INVENTARIO_LIB",
                                                  QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("libinventario.so")));
     int rc = 0;
