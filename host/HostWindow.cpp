@@ -9,11 +9,9 @@
 
 #include <libpq-fe.h>
 
-HostWindow::HostWindow(pg_conn* connection, QString serverName, QString user, QString password, QString libraryPath)
+HostWindow::HostWindow(pg_conn* connection, HostTarget target, QString libraryPath)
     : m_conn(connection)
-    , m_serverName(std::move(serverName))
-    , m_user(std::move(user))
-    , m_password(std::move(password))
+    , m_target(std::move(target))
     , m_libraryPath(std::move(libraryPath))
 {
     setWindowTitle(QStringLiteral("ERP Frigorífico — Estoque"));
@@ -43,7 +41,7 @@ HostWindow::HostWindow(pg_conn* connection, QString serverName, QString user, QS
     auto* label = new QLabel(QStringLiteral("Use o menu Estoque → Inventário físico."), this);
     label->setAlignment(Qt::AlignCenter);
     setCentralWidget(label);
-    statusBar()->showMessage(QStringLiteral("Conectado: %1 (%2)").arg(m_serverName, m_user));
+    statusBar()->showMessage(QStringLiteral("Conectado: %1").arg(m_target.description));
 }
 
 HostWindow::~HostWindow()
@@ -71,9 +69,9 @@ void HostWindow::writeSessionRows()
     const QList<QPair<QString, QString>> rows{
         {QStringLiteral("*BDE*LANGUAGE"), QString::number(m_language)},
         {QStringLiteral("*BDE*DEFAULT COMPANY"), QString::number(m_company)},
-        {QStringLiteral("*BDE*SERVER NAME"), m_serverName},
-        {QStringLiteral("*BDE*USER NAME"), m_user},
-        {QStringLiteral("*BDE*PASSWORD"), m_password},
+        {QStringLiteral("*BDE*SERVER NAME"), m_target.serverName},
+        {QStringLiteral("*BDE*USER NAME"), m_target.user},
+        {QStringLiteral("*BDE*PASSWORD"), m_target.password},
     };
     int order = 1;
     for (const auto& [name, value] : rows)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HostTarget.h"
 #include "ModuleLoader.h"
 
 #include <QMainWindow>
@@ -11,7 +12,7 @@ struct pg_conn;
 class HostWindow : public QMainWindow {
     Q_OBJECT
 public:
-    HostWindow(pg_conn* connection, QString serverName, QString user, QString password, QString libraryPath);
+    HostWindow(pg_conn* connection, HostTarget target, QString libraryPath);
     ~HostWindow() override;
 
     bool start();
@@ -23,9 +24,7 @@ private:
     bool exec(const char* sql, const QList<QByteArray>& params = {});
 
     pg_conn* m_conn; // owned by main
-    QString m_serverName;
-    QString m_user;
-    QString m_password;
+    HostTarget m_target;
     QString m_libraryPath;
     int m_language = 1;
     int m_company = 1;

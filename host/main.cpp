@@ -2,7 +2,9 @@
 // module and offers it from a menu.
 //   inventario-host "host=... port=... dbname=... user=... password=..."
 // or the connection string in INVENTARIO_CONNINFO.
+#include "HostTarget.h"
 #include "HostWindow.h"
+#include "db/ConnInfo.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,41 +19,6 @@
 #include <memory>
 
 namespace {
-
-// SERVER NAME for the module: the keywords that locate the database, without
-// the login (which travels in USER NAME and PASSWORD).
-struct Target {
-    QString serverName;
-    QString user;
-    QString password;
-};
-
-Target splitConnInfo(const QByteArray& conninfo)
-{
-    Target t;
-    char* err = nullptr;
-    PQconninfoOption* opts = PQconninfoParse(conninfo.constData(), &err);
-    if (!opts) {
-        PQfreemem(err);
-        return t;
-    }
-    QStringList parts;
-    for (PQconninfoOption* o = opts; o->keyword; ++o) {
-        if (!o->val || !*o->val)
-            continue;
-        const QString key = QString::fromLatin1(o->keyword);
-        const QString val = QString::fromUtf8(o->val);
-        if (key == QLatin1String("user"))
-            t.user = val;
-        else if (key == QLatin1String("password"))
-            t.password = val;
-        else
-            parts << key + QLatin1Char('=') + val;
-    }
-    PQconninfoFree(opts);
-    t.serverName = parts.join(QLatin1Char(' '));
-    return t;
-}
 
 // Development aid: INV_SCREENSHOT=file.png saves the whole screen shortly
 // after start and quits; INV_SCREENSHOT_ACTION names a menu action to trigger
@@ -108,6 +75,13 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("inventario-host"));
     QByteArray conninfo = argc > 1 ? QByteArray(argv[1]) : qgetenv("INVENTARIO_CONNINFO");
+    // libpq's text for a malformed string quotes pieces of it (a password's).
+    std::optional<HostTarget> split = splitConnInfo(conninfo);
+    if (!split) {
+        QMessageBox::critical(nullptr, QStringLiteral("ERP Frigorífico"),
+                              QStringLiteral("Não foi possível conectar ao banco de dados:\nparâmetros de conexão inválidos."));
+        return 1;
+    }
     std::unique_ptr<PGconn, decltype(&PQfinish)> conn(PQconnectdb(conninfo.constData()), &PQfinish);
     if (PQstatus(conn.get()) != CONNECTION_OK) {
         QMessageBox::critical(nullptr, QStringLiteral("ERP Frigorífico"),
@@ -115,14 +89,16 @@ int main(int argc, char** argv)
                                   .arg(QString::fromUtf8(PQerrorMessage(conn.get()))));
         return 1;
     }
-    Target target = splitConnInfo(conninfo);
-    if (target.user.isEmpty())
+    HostTarget target = *split;
+    if (target.user.isEmpty()) {
         target.user = QString::fromUtf8(PQuser(conn.get()));
+        target.description += QStringLiteral(" user=") + db::quoteConnValue(target.user);
+    }
     const QString library = qEnvironmentVariable("INVENTARIO_LIB",
                                                  QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("libinventario.so")));
     int rc = 0;
     {
-        HostWindow window(conn.get(), target.serverName, target.user, target.password, library);
+        HostWindow window(conn.get(), target, library);
         if (!window.start())
             return 1;
         window.show();

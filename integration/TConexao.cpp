@@ -101,46 +101,16 @@ TConexao::TConexao(QObject* owner)
         QStringLiteral(" ORDER BY ID_INTEGRACAO_RECURSO"),
         QStringLiteral(" LIMIT 1"),
     });
-    UPD_IntegracaoRecurso.modifySql = {
-        QStringLiteral("UPDATE ORVEX_MAT.INTEGRACAO_RECURSO"),
-        QStringLiteral("   SET PONTEIRO_INTEGRACAO = :PONTEIRO_INTEGRACAO,"),
-        QStringLiteral("       ULTIMA_MENSAGEM = :ULTIMA_MENSAGEM"),
-        QStringLiteral(" WHERE ID_INTEGRACAO_RECURSO = :OLD_ID_INTEGRACAO_RECURSO"),
-    };
-    TIntegracaoRecurso->setCachedUpdates(true);
-    TIntegracaoRecurso->setUpdateObject(&UPD_IntegracaoRecurso);
-    TIntegracaoRecurso->afterPost = [this] { TIntegracaoRecursoAfterPost(); };
 
     TIntegracaoLog = new db::Query(Conexao, this);
     TIntegracaoLog->setObjectName(QStringLiteral("TIntegracaoLog"));
+    // Users may not write the log or the resource row: the host routine
+    // supersedes the pending rows, appends this one and updates the resource.
     TIntegracaoLog->setSql({
-        QStringLiteral("SELECT ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, IDENTIFICADOR, CHAVE, SITUACAO,"),
-        QStringLiteral("       JSON_ENVIO, JSON_RETORNO, MENSAGEM_RETORNO, RESOLVE_INTEGRACAO, ID_RESOLVE_INTEGRACAO"),
-        QStringLiteral("  FROM ORVEX_MAT.INTEGRACAO_LOG"),
-        QStringLiteral(" WHERE ID_INTEGRACAO_RECURSO = :id_integracao_recurso"),
-        QStringLiteral("   AND ID_INTEGRACAO_LOG < :id_integracao_log"),
-        QStringLiteral("   AND IDENTIFICADOR = :identificador"),
-        QStringLiteral("   AND CHAVE = :chave"),
-        QStringLiteral("   AND RESOLVE_INTEGRACAO = 1"),
-        QStringLiteral(" ORDER BY ID_INTEGRACAO_LOG"),
+        QStringLiteral("SELECT PKG_INTEGRACAO.GRAVA_LOG(:id_integracao_log, :id_integracao_recurso, :timestamp_log,"),
+        QStringLiteral("       :identificador, :chave, :situacao, :json_envio, :json_retorno, :mensagem_retorno,"),
+        QStringLiteral("       :resolve_integracao, :ultima_mensagem) AS SUBSTITUIDAS"),
     });
-    UPD_IntegracaoLog.insertSql = {
-        QStringLiteral("INSERT INTO ORVEX_MAT.INTEGRACAO_LOG"),
-        QStringLiteral("  (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, IDENTIFICADOR, CHAVE, SITUACAO,"),
-        QStringLiteral("   JSON_ENVIO, JSON_RETORNO, MENSAGEM_RETORNO, RESOLVE_INTEGRACAO, ID_RESOLVE_INTEGRACAO)"),
-        QStringLiteral("VALUES"),
-        QStringLiteral("  (:ID_INTEGRACAO_LOG, :ID_INTEGRACAO_RECURSO, :TIMESTAMP_LOG, :IDENTIFICADOR, :CHAVE, :SITUACAO,"),
-        QStringLiteral("   :JSON_ENVIO, :JSON_RETORNO, :MENSAGEM_RETORNO, :RESOLVE_INTEGRACAO, :ID_RESOLVE_INTEGRACAO)"),
-    };
-    UPD_IntegracaoLog.modifySql = {
-        QStringLiteral("UPDATE ORVEX_MAT.INTEGRACAO_LOG"),
-        QStringLiteral("   SET ID_RESOLVE_INTEGRACAO = :ID_RESOLVE_INTEGRACAO,"),
-        QStringLiteral("       RESOLVE_INTEGRACAO = :RESOLVE_INTEGRACAO"),
-        QStringLiteral(" WHERE ID_INTEGRACAO_LOG = :OLD_ID_INTEGRACAO_LOG"),
-    };
-    TIntegracaoLog->setCachedUpdates(true);
-    TIntegracaoLog->setUpdateObject(&UPD_IntegracaoLog);
-    TIntegracaoLog->afterPost = [this] { TIntegracaoLogAfterPost(); };
 
     DataModuleCreate();
 }
@@ -179,18 +149,6 @@ void TConexao::garanteConexao()
 {
     if (!Conexao->isConnected())
         Conexao->open();
-}
-
-void TConexao::TIntegracaoRecursoAfterPost()
-{
-    TIntegracaoRecurso->applyUpdates();
-    TIntegracaoRecurso->commitUpdates();
-}
-
-void TConexao::TIntegracaoLogAfterPost()
-{
-    TIntegracaoLog->applyUpdates();
-    TIntegracaoLog->commitUpdates();
 }
 
 bool TConexao::RecursoHabilitado(const QString& ANomeApi, const QString& ANomeRecurso)
@@ -443,43 +401,20 @@ void TConexao::GravaLog(const QVariant& AIdApi, const QString& AServico, TTipoOp
     const double novaChave = ProximoSequencial(SequenciaLog);
     const QVariant idRecurso = TIntegracaoRecurso->fieldByName(QStringLiteral("ID_INTEGRACAO_RECURSO")).value();
 
-    // Earlier pending failures of the same document are resolved by this call.
-    TIntegracaoLog->close();
-    TIntegracaoLog->paramByName(QStringLiteral("id_integracao_recurso")).setValue(idRecurso);
-    TIntegracaoLog->paramByName(QStringLiteral("id_integracao_log")).setAsFloat(novaChave);
-    TIntegracaoLog->paramByName(QStringLiteral("identificador")).setAsString(palavra);
-    TIntegracaoLog->paramByName(QStringLiteral("chave")).setAsString(AChave);
-    TIntegracaoLog->open();
-    const bool substituiu = !TIntegracaoLog->isEmpty();
-    TIntegracaoLog->first();
-    while (!TIntegracaoLog->eof()) {
-        TIntegracaoLog->edit();
-        TIntegracaoLog->fieldByName(QStringLiteral("ID_RESOLVE_INTEGRACAO")).setAsFloat(novaChave);
-        TIntegracaoLog->fieldByName(QStringLiteral("RESOLVE_INTEGRACAO")).setAsInteger(0);
-        TIntegracaoLog->post();
-        TIntegracaoLog->next();
-    }
-
-    const QDateTime momento = agora();
-    TIntegracaoLog->append();
-    TIntegracaoLog->fieldByName(QStringLiteral("ID_INTEGRACAO_LOG")).setAsFloat(novaChave);
-    TIntegracaoLog->fieldByName(QStringLiteral("ID_INTEGRACAO_RECURSO")).setValue(idRecurso);
-    TIntegracaoLog->fieldByName(QStringLiteral("TIMESTAMP_LOG")).setAsDateTime(momento);
-    TIntegracaoLog->fieldByName(QStringLiteral("IDENTIFICADOR")).setValue(palavra);
-    TIntegracaoLog->fieldByName(QStringLiteral("CHAVE")).setValue(AChave);
-    TIntegracaoLog->fieldByName(QStringLiteral("SITUACAO")).setValue(classe.situacao);
-    TIntegracaoLog->fieldByName(QStringLiteral("JSON_ENVIO")).setValue(AJsonEnvio);
-    TIntegracaoLog->fieldByName(QStringLiteral("JSON_RETORNO")).setValue(AJsonRetorno);
-    TIntegracaoLog->fieldByName(QStringLiteral("MENSAGEM_RETORNO")).setValue(mensagemRetorno);
-    TIntegracaoLog->fieldByName(QStringLiteral("RESOLVE_INTEGRACAO")).setAsInteger(classe.resolveIntegracao);
-    TIntegracaoLog->post();
-
-    // A failure that only repeats pending ones leaves the resource row as it
-    // was; a success always says so there.
-    if (!substituiu || classe.resolveIntegracao == 0) {
-        TIntegracaoRecurso->edit();
-        TIntegracaoRecurso->fieldByName(QStringLiteral("PONTEIRO_INTEGRACAO")).setAsDateTime(momento);
-        TIntegracaoRecurso->fieldByName(QStringLiteral("ULTIMA_MENSAGEM")).setValue(classe.ultimaMensagem);
-        TIntegracaoRecurso->post();
-    }
+    // Earlier pending failures of the same document are resolved by this
+    // call; a failure that only repeats pending ones leaves the resource row
+    // as it was, a success always says so there.
+    auto param = [this](const char* name) -> db::Param& { return TIntegracaoLog->paramByName(QLatin1String(name)); };
+    param("id_integracao_log").setAsFloat(novaChave);
+    param("id_integracao_recurso").setValue(idRecurso);
+    param("timestamp_log").setAsDateTime(agora());
+    param("identificador").setAsString(palavra);
+    param("chave").setAsString(AChave);
+    param("situacao").setAsString(classe.situacao);
+    param("json_envio").setAsString(AJsonEnvio);
+    param("json_retorno").setAsString(AJsonRetorno);
+    param("mensagem_retorno").setAsString(mensagemRetorno);
+    param("resolve_integracao").setAsInteger(classe.resolveIntegracao);
+    param("ultima_mensagem").setAsString(classe.ultimaMensagem);
+    TIntegracaoLog->execSQL();
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "db/UpdateSql.h"
 #include "http/Client.h"
 #include "integration/OperacaoIntegracao.h"
 
@@ -21,7 +20,9 @@ class Query;
 // Owns a database connection of its own, Conexao, opened at creation from the
 // server, user and password of the session connection "Data_Base": every log
 // row and resource row it writes is committed at once, so the call log
-// survives a rollback of the session's transaction. A failed connect is
+// survives a rollback of the session's transaction. Users' rights do not
+// reach those tables: the rows are written by the host routine
+// pkg_integracao.grava_log, which only appends and supersedes. A failed connect is
 // reported to the application's exception handler and the data module is
 // created anyway; the first integration query then connects again and fails
 // with the connection error.
@@ -42,15 +43,11 @@ public:
     db::Database* Conexao = nullptr;            // owned (Qt child)
     http::Client idHTTP;
     db::Query* TDadosAPI = nullptr;             // owned (Qt child)
-    db::Query* TIntegracaoRecurso = nullptr;    // owned (Qt child)
-    db::Query* TIntegracaoLog = nullptr;        // owned (Qt child)
-    db::UpdateSql UPD_IntegracaoRecurso;
-    db::UpdateSql UPD_IntegracaoLog;
+    db::Query* TIntegracaoRecurso = nullptr;    // owned (Qt child); read only
+    db::Query* TIntegracaoLog = nullptr;        // owned (Qt child); calls pkg_integracao.grava_log
 
     void DataModuleCreate();
     void ConexaoAfterConnect(db::Database& sender);
-    void TIntegracaoRecursoAfterPost();
-    void TIntegracaoLogAfterPost();
 
     // Whether an API whose name contains ANomeApi (any case) and whose url is
     // set has the resource ANomeRecurso (any case).

@@ -277,14 +277,17 @@ bool ExecutaRecursoProtheus(TRecursoIntegracaoProtheus recurso, const QString& c
 
 QString ParametrosSessaoBDE()
 {
-    auto q = temporaryQuery({QStringLiteral("select * from orvex.orvex_session where name like '*BDE*%' order by n_value")});
+    // Read and deleted in one statement: the PASSWORD row never outlives the
+    // read, whatever fails after it.
+    auto q = temporaryQuery({QStringLiteral("with lidas as (delete from orvex.orvex_session where name like '*BDE*%'"),
+                             QStringLiteral("                returning name, c_value, n_value)"),
+                             QStringLiteral("select name, c_value from lidas order by n_value")});
     q->open();
     QStringList lines;
     for (; !q->eof(); q->next())
         lines << q->fieldByName(QStringLiteral("name")).asString().remove(QStringLiteral("*BDE*")) + QLatin1Char('=')
                 + q->fieldByName(QStringLiteral("c_value")).asString();
-    auto del = temporaryQuery({QStringLiteral("delete from orvex.orvex_session where name like '*BDE*%'")});
-    del->execSQL();
+    q->close();
     return lines.join(QLatin1Char('\n'));
 }
 

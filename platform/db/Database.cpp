@@ -1,5 +1,7 @@
 #include "db/Database.h"
 
+#include "db/ConnInfo.h"
+
 #include "db/DbError.h"
 #include "db/ParamParser.h"
 #include "db/PgTypes.h"
@@ -103,11 +105,10 @@ bool Database::hasParam(const QString& name) const
 
 QString Database::describeTarget() const
 {
-    QString target = param(QStringLiteral("SERVER NAME")).trimmed();
-    const QString user = param(QStringLiteral("USER NAME")).trimmed();
-    if (!user.isEmpty())
-        target += (target.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("user=") + user;
-    return target.isEmpty() ? QStringLiteral("(sem parâmetros de conexão)") : target;
+    const std::optional<ConnKeywords> keywords = parseServerName(param(QStringLiteral("SERVER NAME")).trimmed());
+    if (!keywords)
+        return QStringLiteral("(parâmetros de conexão inválidos)");
+    return describeConnTarget(*keywords, param(QStringLiteral("USER NAME")).trimmed());
 }
 
 void Database::open()
@@ -131,6 +132,12 @@ void Database::open()
     values.push_back("inventario");
     keys.push_back(nullptr);
     values.push_back(nullptr);
+    // libpq's own text for a malformed string quotes pieces of it, which may
+    // be pieces of a secret.
+    if (!parseServerName(QString::fromUtf8(server)))
+        throw DbError(QStringLiteral("Não foi possível conectar ao banco de dados %1: os parâmetros de conexão (SERVER NAME) são inválidos")
+                          .arg(m_alias),
+                      QStringLiteral("08001"));
     PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 1);
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
         const QString why = conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QStringLiteral("sem memória");

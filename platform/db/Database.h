@@ -73,7 +73,9 @@ public:
 
     std::function<void(Database&)> afterConnect;
 
-    // Connection target for messages: the libpq keywords without the password.
+    // Connection target for messages: host, hostaddr, port, dbname and user
+    // of SERVER NAME / USER NAME, and nothing else (no other keyword, since
+    // password, sslpassword and the like carry secrets).
     QString describeTarget() const;
 
 private:

@@ -72,6 +72,42 @@ TEST_F(DatabaseTest, UnreachableDatabaseNamesTheTargetAndNotThePassword)
     EXPECT_THROW(q.open(), db::DbError) << "a query on a closed database fails cleanly";
 }
 
+TEST_F(DatabaseTest, NoSecretReachesTheTargetOrTheConnectionFailure)
+{
+    // Every keyword libpq itself treats as secret, then the other shapes a
+    // secret can take in SERVER NAME.
+    QStringList serverNames;
+    PQconninfoOption* defaults = PQconndefaults();
+    for (PQconninfoOption* o = defaults; o->keyword; ++o)
+        if (o->dispchar && o->dispchar[0] == '*')
+            serverNames << QStringLiteral("host=/nonexistent port=1 dbname=erp %1=Segr3do").arg(QLatin1String(o->keyword));
+    PQconninfoFree(defaults);
+    ASSERT_GE(serverNames.size(), 2) << "password and sslpassword at least";
+    serverNames << "host=/nonexistent port=1 dbname=erp password='com espaço Segr3do'"
+                << "host=/nonexistent port=1 dbname=erp sslpassword = 'a\\'Segr3do'"
+                << "postgresql://estoque:Segr3do@%2Fnonexistent:1/erp"
+                << "host=/nonexistent port=1 dbname=erp password=com espaço Segr3do"   // malformed: libpq quotes pieces
+                << "host=/nonexistent port=1 dbname=erp options='-c x=Segr3do'";
+    for (const QString& server : std::as_const(serverNames)) {
+        db::Database d("Remota");
+        d.setParams({"SERVER NAME=" + server, "USER NAME=estoque", "PASSWORD=Segr3do"});
+        EXPECT_FALSE(d.describeTarget().contains("Segr3do")) << server.toStdString() << ": " << d.describeTarget().toStdString();
+        try {
+            d.open();
+            ADD_FAILURE() << "connected to nothing: " << server.toStdString();
+        } catch (const db::DbError& e) {
+            EXPECT_FALSE(QString::fromUtf8(e.what()).contains("Segr3do")) << e.what();
+            EXPECT_TRUE(e.message().contains("Remota")) << e.what();
+            EXPECT_EQ(e.sqlState(), "08001");
+        }
+    }
+    db::Database d("Remota");
+    d.setParams({"SERVER NAME=postgresql://estoque:Segr3do@%2Fnonexistent:1/erp?sslpassword=Segr3do"});
+    EXPECT_EQ(d.describeTarget(), "host=/nonexistent port=1 dbname=erp user=estoque");
+    d.setParams({"SERVER NAME=host='/tmp/com espaço' dbname=erp", "USER NAME=o'neil"});
+    EXPECT_EQ(d.describeTarget(), "host='/tmp/com espaço' dbname=erp user='o\\'neil'");
+}
+
 TEST_F(DatabaseTest, TransactionStateIsReadFromTheConnection)
 {
     EXPECT_FALSE(database->inTransaction());

@@ -3,6 +3,7 @@
 #include "QtPrinters.h"
 #include "ScriptedInteraction.h"
 #include "TestDatabase.h"
+#include "UsuarioComum.h"
 
 #include "db/Database.h"
 #include "db/Query.h"
@@ -19,9 +20,9 @@
 
 // The session data module logged in to the suite's database, a temporary
 // table `item` with three rows on its connection, the scripted seam, and the
-// exception handler recording what reached it. Permission flags of the
-// connected user are written through a second connection that keeps the
-// login role (the session's role may not write them).
+// exception handler recording what reached it. The module logs in as an
+// ordinary user; permission flags of that user are written through a second
+// connection, the superuser's (users may not write them).
 class FormsFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -29,13 +30,14 @@ protected:
         conninfo = testsupport::suiteDatabase(::testing::UnitTest::GetInstance()->current_test_suite()->name());
         dataModule = std::make_unique<TDataModule_Library>();
         DataModule_Library = dataModule.get();
-        dataModule->Database1->setParams({QStringLiteral("SERVER NAME=") + QString::fromStdString(conninfo),
+        dataModule->Database1->setParams({QStringLiteral("SERVER NAME=")
+                                              + QString::fromStdString(testlogin::connInfoUsuario(conninfo)),
                                           QStringLiteral("DEFAULT COMPANY=1")});
         dataModule->Database1->open();
         admin = std::make_unique<db::Database>(QStringLiteral("admin"));
         admin->setParams({QStringLiteral("SERVER NAME=") + QString::fromStdString(conninfo)});
         admin->open();
-        admin->execute("delete from orvex.permissao_usuario where usuario = session_user");
+        admin->execute("delete from orvex.permissao_usuario where usuario = $1", QVariantList{usuario()});
         exec("create temp table item (id numeric primary key, nome text not null, \"Apelido\" text, valor numeric)");
         exec("insert into item values (1, 'Caixa', 'cx', 30), (2, 'Pallet', 'pl', 10), (3, 'Alça', 'al', 20)");
         ui::setExceptionHandler([this](const std::exception& e) { errors << QString::fromUtf8(e.what()); });
@@ -45,7 +47,7 @@ protected:
     {
         ui::setExceptionHandler({});
         if (admin && admin->isConnected())
-            admin->execute("delete from orvex.permissao_usuario where usuario = session_user");
+            admin->execute("delete from orvex.permissao_usuario where usuario = $1", QVariantList{usuario()});
         DataModule_Library = nullptr;
         dataModule.reset();
     }
@@ -54,11 +56,12 @@ protected:
     void permissoes(bool noInsert, bool noUpdate, bool noDelete)
     {
         admin->execute("insert into orvex.permissao_usuario (usuario, no_insert, no_update, no_delete)"
-                       " values (session_user, $1, $2, $3) on conflict (usuario) do update"
+                       " values ($4, $1, $2, $3) on conflict (usuario) do update"
                        " set no_insert = $1, no_update = $2, no_delete = $3",
-                       QVariantList{int(noInsert), int(noUpdate), int(noDelete)});
+                       QVariantList{int(noInsert), int(noUpdate), int(noDelete), usuario()});
     }
 
+    static QString usuario() { return QString::fromStdString(testlogin::usuario()); }
     db::Database& database() { return *dataModule->Database1; }
     void exec(const QString& sql, const QVariantList& args = {}) { database().execute(sql, args); }
 

@@ -1,5 +1,6 @@
 #include "IntegrationFixture.h"
 
+#include "UsuarioComum.h"
 #include "ui/Guard.h"
 
 namespace {
@@ -27,7 +28,9 @@ void IntegrationFixture::SetUp()
                         " VALUES (1, 'Contagem por produto', 'C')"));
 
     sessao = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
-    sessao->setParams({QStringLiteral("SERVER NAME=") + conninfo, QStringLiteral("USER NAME="),
+    // The module's connection logs in as an ordinary user, as a clerk's does.
+    sessao->setParams({QStringLiteral("SERVER NAME=") + QString::fromStdString(testlogin::connInfoUsuario(conninfo.toStdString())),
+                       QStringLiteral("USER NAME="),
                        QStringLiteral("PASSWORD="), QStringLiteral("DEFAULT COMPANY=1")});
     sessao->afterConnect = [](db::Database& d) { d.execute(QStringLiteral("SET ROLE ORVEX_USER")); };
     sessao->open();

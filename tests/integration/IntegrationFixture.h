@@ -30,7 +30,8 @@ struct LogRow {
 };
 
 // The suite's own database with:
-// - the session connection "Data_Base" (role orvex_user, as the module runs);
+// - the session connection "Data_Base", logged in as an ordinary user of the
+//   users' role (role orvex_user, as the module runs);
 // - a superuser connection for building rows and reading what was written;
 // - empty integration, inventory and master tables at the start of each case;
 // - the application's exception handler recording every report.

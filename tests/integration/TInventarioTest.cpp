@@ -182,14 +182,14 @@ TEST_F(TInventarioTest, PostingInsideTheSessionTransactionSeesItAndItsLogSurvive
     {
         db::Transaction transaction(*sessao, db::Transaction::Own);
         // A change of the caller's transaction, not yet committed, is posted.
-        sessao->execute(QStringLiteral("UPDATE orvex_pcp.inventario_codbar SET peso = 7.5 WHERE peso = 2.5"));
+        sessao->execute(QStringLiteral("UPDATE orvex_pcp.inventario SET data = date '2026-03-15' WHERE id_inventario = 501"));
         TInventario inventario;
         result = inventario.Post_Inventario(QStringLiteral("501"), QStringLiteral("I"), QStringLiteral("N"));
         transaction.rollback();
     }
     EXPECT_EQ(result, QStringLiteral("recusado"));
     ASSERT_EQ(server.received().size(), 1u);
-    EXPECT_NE(server.received()[0].body.find(R"({"codigo_produto":"P-CODBAR","quantidade":2,"peso":7.5})"),
+    EXPECT_NE(server.received()[0].body.find(R"("data":"2026-03-15 00:00:00")"),
               std::string::npos);
     EXPECT_EQ(logRows().size(), 1u);
 }

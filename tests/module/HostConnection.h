@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TestDatabase.h"
+#include "UsuarioComum.h"
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
@@ -9,11 +10,12 @@
 #include <utility>
 #include <vector>
 
-// The host's own connection, with the session rows it leaves for DBSync.
+// The host's own connection, logged in as a clerk (an ordinary user of the
+// users' role), with the session rows it leaves for DBSync.
 class HostConnection {
 public:
     explicit HostConnection(const std::string& suite)
-        : m_conn(PQconnectdb(testsupport::suiteDatabase(suite).c_str()))
+        : m_conn(PQconnectdb(testlogin::connInfoUsuario(testsupport::suiteDatabase(suite)).c_str()))
     {
         EXPECT_EQ(PQstatus(m_conn), CONNECTION_OK) << PQerrorMessage(m_conn);
         exec("select orvex.set_nls_parameters()");

@@ -29,20 +29,20 @@ TEST_F(DataModuleTest, AfterConnectSetsRoleDateStyleAndDefaultCompany)
     for (const auto& [value, expected] : cases) {
         db::Database& d = database();
         d.close();
-        d.setParams({QStringLiteral("SERVER NAME=") + QString::fromStdString(conninfo),
+        d.setParams({QStringLiteral("SERVER NAME=") + QString::fromStdString(userConninfo),
                      QStringLiteral("DEFAULT COMPANY=") + value});
         d.open();
         EXPECT_EQ(EmpresaAtual(), QVariant(expected)) << value.toStdString();
     }
     database().close();
-    database().setParams({QStringLiteral("SERVER NAME=") + QString::fromStdString(conninfo)});
+    database().setParams({QStringLiteral("SERVER NAME=") + QString::fromStdString(userConninfo)});
     database().open();
     EXPECT_EQ(EmpresaAtual(), QVariant(1)) << "parameter missing";
 }
 
 TEST_F(DataModuleTest, AdoptingAHandleIsNotAConnect)
 {
-    PGconn* host = PQconnectdb(conninfo.c_str());
+    PGconn* host = PQconnectdb(userConninfo.c_str());
     database().close();
     database().adoptHandle(host);
     EXPECT_EQ(scalar("select current_user").toString(), QString::fromUtf8(PQuser(host)));

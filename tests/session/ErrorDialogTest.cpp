@@ -24,13 +24,13 @@ class ErrorDialogTest : public SessionFixture {
 protected:
     void TearDown() override
     {
-        exec("delete from orvex_fis.verificacao_contabil where documento like 'TST-%'");
+        admin("delete from orvex_fis.verificacao_contabil where documento like 'TST-%'");
         SessionFixture::TearDown();
     }
 
     void verificacao(int empresa, const QString& documento, const QString& erro, int resolvido = 0)
     {
-        exec("insert into orvex_fis.verificacao_contabil (codigo_empresa, data, chave, especie, documento,"
+        admin("insert into orvex_fis.verificacao_contabil (codigo_empresa, data, chave, especie, documento,"
              " descricao_erro, resolvido) values ($1, current_date, 'CH-' || $2, 'NFE', $2, $3, $4)",
              {empresa, documento, erro, resolvido});
     }
@@ -77,14 +77,14 @@ TEST_F(ErrorDialogTest, CopiesShownAndTechnicalTextsAsLines)
 
 TEST_F(ErrorDialogTest, NullServerTextShowsAnEmptyDialog)
 {
-    // The server's function answers null for this one error only.
-    database().startTransaction();
-    exec("set local role none");
-    exec("create or replace function pkg_erro.mensagem_erro(p_mensagem text) returns text language sql as 'select null::text'");
+    // The server's function answers null, for this case only.
+    const auto definition = superuser->execute("select pg_get_functiondef('pkg_erro.mensagem_erro(text)'::regprocedure)");
+    const QString original = QString::fromUtf8(PQgetvalue(definition.get(), 0, 0));
+    admin("create or replace function pkg_erro.mensagem_erro(p_mensagem text) returns text language sql as 'select null::text'");
     Seen seen;
     seam.expectModal("F_Erro", [&](QDialog& d) { seen.memo = static_cast<TF_Erro&>(d).Memo1->toPlainText(); });
     erro.Translate(nullptr, std::runtime_error("ORA-00001: unique constraint violated"));
-    database().rollback();
+    admin(original);
 
     EXPECT_EQ(seen.memo, "");
     erro.Copiarinformaestcnicas1Click();

@@ -23,7 +23,7 @@ TEST_F(ServerRoutinesTest, NomeEmpresa)
 
 TEST_F(ServerRoutinesTest, LogotipoEmpresaOfTheCurrentCompany)
 {
-    exec("update orvex_fis.empresa set logotipo = null where codigo_empresa = 2");
+    admin("update orvex_fis.empresa set logotipo = null where codigo_empresa = 2");
     dataModule->SetEmpresa(2);
     EXPECT_TRUE(LogotipoEmpresa().isNull());
 
@@ -32,7 +32,7 @@ TEST_F(ServerRoutinesTest, LogotipoEmpresaOfTheCurrentCompany)
     QByteArray png;
     QBuffer buffer(&png);
     logo.save(&buffer, "PNG");
-    exec("update orvex_fis.empresa set logotipo = $1 where codigo_empresa = 2", {png});
+    admin("update orvex_fis.empresa set logotipo = $1 where codigo_empresa = 2", {png});
     EXPECT_EQ(LogotipoEmpresa().size(), QSize(8, 4));
 
     dataModule->Database1->close(); // any failure: no picture, no message
@@ -210,17 +210,17 @@ TEST_F(ServerRoutinesTest, DataSetAlterado)
 
 TEST_F(ServerRoutinesTest, IntegrationSwitches)
 {
-    exec("delete from orvex_mat.integracao_recurso");
-    exec("delete from orvex_mat.integracao_api");
+    admin("delete from orvex_mat.integracao_recurso");
+    admin("delete from orvex_mat.integracao_api");
     EXPECT_FALSE(ExisteIntegracaoProtheus());
-    exec("insert into orvex_mat.integracao_api (id_integracao_api, nome, url) values"
+    admin("insert into orvex_mat.integracao_api (id_integracao_api, nome, url) values"
          " (1, 'Protheus ERP', null), (2, 'Webhooks Talvoren', 'http://127.0.0.1:1/api')");
-    exec("insert into orvex_mat.integracao_recurso (id_integracao_api, nome_recurso) values (1, 'INVENTARIO'), (2, 'Inventario')");
+    admin("insert into orvex_mat.integracao_recurso (id_integracao_api, nome_recurso) values (1, 'INVENTARIO'), (2, 'Inventario')");
     EXPECT_FALSE(ExisteIntegracaoProtheus()) << "no url";
     EXPECT_TRUE(ExisteRecursoApi("webhooks", "INVENTARIO")) << "api as substring, resource without case";
     EXPECT_FALSE(ExisteRecursoApi("webhooks", "Invent"));
     EXPECT_FALSE(ExisteRecursoApi("protheus", "inventario")) << "no url";
-    exec("update orvex_mat.integracao_api set url = 'http://erp' where id_integracao_api = 1");
+    admin("update orvex_mat.integracao_api set url = 'http://erp' where id_integracao_api = 1");
     EXPECT_TRUE(ExisteIntegracaoProtheus());
 }
 
@@ -229,25 +229,26 @@ protected:
     void SetUp() override
     {
         SessionFixture::SetUp();
-        exec("reset role"); // objects of the fake ERP, made by the administrator
-        exec("delete from orvex_mat.integracao_recurso");
-        exec("delete from orvex_mat.integracao_api");
+        // Objects of the fake ERP, made by the administrator; the calls land
+        // in a temporary table of the user's own session.
+        admin("delete from orvex_mat.integracao_recurso");
+        admin("delete from orvex_mat.integracao_api");
         exec("create temp table chamadas (args text)");
-        exec("create schema if not exists erp_teste");
-        exec("create or replace procedure erp_teste.registra(a text, b text) language sql"
+        admin("create schema if not exists erp_teste");
+        admin("set check_function_bodies = off"); // chamadas is the user's
+        admin("create or replace procedure erp_teste.registra(a text, b text) language sql"
              " as $$ insert into chamadas values (a || '|' || b) $$");
-        exec("create or replace procedure erp_teste.registra3(a text, b text, c text) language sql"
+        admin("create or replace procedure erp_teste.registra3(a text, b text, c text) language sql"
              " as $$ insert into chamadas values (a || '|' || b || '|' || c) $$");
-        exec("create or replace function erp_teste.falha(a text, b text) returns void language plpgsql"
+        admin("create or replace function erp_teste.falha(a text, b text) returns void language plpgsql"
              " as $$ begin raise exception 'Documento % recusado', a; end $$");
-        exec("insert into orvex_mat.integracao_api (id_integracao_api, nome, url) values (1, 'PROTHEUS', 'http://erp')");
-        exec("insert into orvex_mat.integracao_recurso (id_integracao_api, nome_recurso, stored_procedure) values"
+        admin("insert into orvex_mat.integracao_api (id_integracao_api, nome, url) values (1, 'PROTHEUS', 'http://erp')");
+        admin("insert into orvex_mat.integracao_recurso (id_integracao_api, nome_recurso, stored_procedure) values"
              " (1, 'RECLASSIFICACAO', 'erp_teste.registra3'), (1, 'INVENTARIO', 'erp_teste.registra'),"
              " (1, 'ABATE', 'erp_teste.falha'), (1, 'DESOSSA', 'erp_teste.registra; drop table chamadas'),"
              " (1, 'QUARTEIO', 'erp_teste.nao_existe')");
-        exec("grant usage on schema erp_teste to orvex_user");
-        exec("grant all on chamadas to orvex_user");
-        exec("set role orvex_user");
+        admin("grant usage on schema erp_teste to orvex_user");
+        admin("grant execute on all routines in schema erp_teste to orvex_user");
     }
     QString calls() { return scalar("select string_agg(args, ';') from chamadas").toString(); }
     ScriptedInteraction seam;

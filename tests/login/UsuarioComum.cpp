@@ -1,0 +1,50 @@
+#include "UsuarioComum.h"
+
+#include <libpq-fe.h>
+
+#include <memory>
+#include <regex>
+#include <stdexcept>
+
+namespace testlogin {
+namespace {
+
+// A test cluster's login, reachable only through its private socket.
+constexpr const char* Senha = "balcao-teste";
+
+void criaUsuario(const std::string& superConnInfo)
+{
+    std::unique_ptr<PGconn, decltype(&PQfinish)> c(PQconnectdb(superConnInfo.c_str()), &PQfinish);
+    if (PQstatus(c.get()) != CONNECTION_OK)
+        throw std::runtime_error(std::string("test cluster unreachable: ") + PQerrorMessage(c.get()));
+    // Roles belong to the cluster and programs run in parallel: one creates.
+    const std::string sql = "DO $$ BEGIN"
+                            " PERFORM pg_advisory_xact_lock(hashtext('inv_balconista'));"
+                            " IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '" + usuario() + "') THEN"
+                            "   CREATE ROLE " + usuario() + " LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE PASSWORD '" + Senha + "';"
+                            "   GRANT orvex_user TO " + usuario() + ";"
+                            " END IF; END $$";
+    std::unique_ptr<PGresult, decltype(&PQclear)> r(PQexec(c.get(), sql.c_str()), &PQclear);
+    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+        throw std::runtime_error(std::string("creating the test login: ") + PQresultErrorMessage(r.get()));
+}
+
+} // namespace
+
+std::string usuario()
+{
+    return "inv_balconista";
+}
+
+std::string connInfoUsuario(const std::string& superConnInfo)
+{
+    static bool criado = false;
+    if (!criado) {
+        criaUsuario(superConnInfo);
+        criado = true;
+    }
+    static const std::regex userRe(R"((^|\s)user=\S+)");
+    return std::regex_replace(superConnInfo, userRe, "$1user=" + usuario()) + " password=" + Senha;
+}
+
+} // namespace testlogin
