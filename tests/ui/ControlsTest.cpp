@@ -12,6 +12,7 @@
 #include "ui/DbSpinEdit.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QCalendarWidget>
 #include <QSignalSpy>
 #include <QTest>
@@ -363,6 +364,20 @@ TEST_F(DataControlsTest, ComboItemIndexIsTheNumberInTheField)
     combo->setReadOnly(true);
     QTest::keyClick(combo, Qt::Key_Down);
     EXPECT_EQ(field("tipo").value(), QVariant(0.0));
+}
+
+// A read-only date offers no calendar button.
+TEST_F(DataControlsTest, ReadOnlyDateShowsNoCalendarButton)
+{
+    auto* data = bound<ui::DbDateEdit>("dia");
+    showForm();
+    QAction* botao = data->findChild<QAction*>("calendarButton");
+    ASSERT_NE(botao, nullptr);
+    EXPECT_TRUE(botao->isVisible());
+    data->setReadOnly(true);
+    EXPECT_FALSE(botao->isVisible());
+    data->setReadOnly(false);
+    EXPECT_TRUE(botao->isVisible());
 }
 
 class LookupTest : public DataControlsTest {
