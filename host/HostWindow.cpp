@@ -43,7 +43,10 @@ HostWindow::HostWindow(pg_conn* connection, QString serverName, QString user, QS
     auto* label = new QLabel(QStringLiteral("Use o menu Estoque → Inventário físico."), this);
     label->setAlignment(Qt::AlignCenter);
     setCentralWidget(label);
-    statusBar()->showMessage(QStringLiteral("Conectado: %1 (%2)").arg(m_serverName, m_user));
+    // A permanent label: a menu hover's status tip would wipe a message.
+    auto* conexao = new QLabel(QStringLiteral("Conectado: %1 (%2)").arg(m_serverName, m_user), this);
+    conexao->setObjectName(QStringLiteral("conexao"));
+    statusBar()->addWidget(conexao, 1);
 }
 
 HostWindow::~HostWindow()
