@@ -104,6 +104,7 @@ TF_InventarioDetalhe::TF_InventarioDetalhe(TF_Inventario* registro)
 TF_InventarioDetalhe::~TF_InventarioDetalhe()
 {
     Q_InventarioEndereco->afterScroll = nullptr;
+    Q_InventarioEndereco->beforeInsert = nullptr;
     Q_InventarioProduto->afterScroll = nullptr;
     Q_InventarioEndereco->disableControls();
     Q_InventarioProduto->disableControls();
@@ -160,6 +161,10 @@ void TF_InventarioDetalhe::buildQueries()
     Q_InventarioEndereco->setCachedUpdates(true);
     Q_InventarioEndereco->setUpdateObject(&Update_InventarioEndereco);
     Q_InventarioEndereco->beforeOpen = [this] { Q_InventarioEnderecoBeforeOpen(); };
+    Q_InventarioEndereco->beforeInsert = [this] {
+        const db::Query& q = *Q_InventarioEndereco;
+        m_camaraDaLinha = q.isEmpty() ? QVariant() : q.fieldByName(QStringLiteral("DESCRICAO_CAMARA")).value();
+    };
     Q_InventarioEndereco->afterInsert = [this] { Q_InventarioEnderecoAfterInsert(); };
     Q_InventarioEndereco->beforePost = [this] { Q_InventarioEnderecoBeforePost(); };
     Q_InventarioEndereco->afterPost = [this] { Q_InventarioEnderecoAfterPost(); };
@@ -259,7 +264,9 @@ void TF_InventarioDetalhe::buildHeader()
     sit->addWidget(dbInicio, 1, 1);
     sit->addWidget(rotulo(QStringLiteral("Fim"), grpSituacao), 2, 0);
     sit->addWidget(dbFim, 2, 1);
-    grade->addWidget(grpSituacao, 0, 6, 4, 1);
+    // The box spans every row, so that hiding the stock base date row takes
+    // its height away from the header instead of leaving a gap.
+    grade->addWidget(grpSituacao, 0, 6, 5, 1, Qt::AlignTop);
 
     // Stock base date row.
     pnlDataBase = new QFrame(Panel1);
@@ -283,6 +290,8 @@ void TF_InventarioDetalhe::buildHeader()
     dbcbCustoMedio = new ui::DbComboBox(pnlCustoMedio);
     dbcbCustoMedio->setObjectName(QStringLiteral("dbcbCustoMedio"));
     dbcbCustoMedio->addItems({QStringLiteral("Tabela Custo"), QStringLiteral("Custo Medio Anterior")});
+    // The bound list is the one writer of the cost source: choosing an item
+    // writes its index to CUSTO_MEDIO.
     liga(dbcbCustoMedio, "CUSTO_MEDIO");
     dbcbCustoMedio->setMinimumWidth(170);
     custo->addWidget(rotulo(QStringLiteral("Custo do Ajuste"), pnlCustoMedio, dbcbCustoMedio));
@@ -344,7 +353,7 @@ void TF_InventarioDetalhe::buildHeader()
     op->addLayout(linha(edtMotivo, btnMotivo, dbDescricaoMotivo), 1, 1);
     op->addWidget(dbTipoOperacao, 0, 2, 2, 1);
     op->setColumnStretch(1, 1);
-    grade->addWidget(pnlOperacao, 4, 0, 1, 7);
+    grade->addWidget(pnlOperacao, 4, 0, 1, 6);
     grade->setColumnStretch(3, 1);
 
     // F3 opens the search of a code field.
@@ -360,7 +369,6 @@ void TF_InventarioDetalhe::buildHeader()
     ui::connectGuarded(bPsqAlmoxarifado, &QToolButton::clicked, this, [this] { bPsqAlmoxarifadoClick(); });
     ui::connectGuarded(SpdBOperacao, &QToolButton::clicked, this, [this] { SpdBOperacaoClick(); });
     ui::connectGuarded(btnMotivo, &QToolButton::clicked, this, [this] { btnMotivoClick(); });
-    ui::connectGuarded(dbcbCustoMedio, &QComboBox::activated, this, [this] { dbcbCustoMedioChange(); });
 
     // Tab order of the header.
     setTabOrder(dbCodAlmoxarifado, dbDTdatabase);
@@ -544,7 +552,7 @@ void TF_InventarioDetalhe::HabilitaControles(int s)
     dbDTdatabase->setEnabled(s == 0 || campo(QStringLiteral("DATA_BASE_ESTOQUE")).isNull());
     b_adiciona->setEnabled(s == 0);
     b_modifica->setEnabled(s == 0);
-    b_exclui->setEnabled(s == 0 || s == 1);
+    b_exclui->setEnabled(!NO_Update && (s == 0 || s == 1));
     b_IncluiProdutosAlmoxarifado->setEnabled(s == 0);
     Adiciona1->setEnabled(b_adiciona->isEnabled());
     Modifica1->setEnabled(b_modifica->isEnabled());
@@ -601,8 +609,10 @@ void TF_InventarioDetalhe::dbCodAlmoxarifadoExit()
         campo(QStringLiteral("ALMOXARIFADO")).clear();
         return;
     }
+    // The same companies as the search offers.
     const QVariant nome = BuscaValor(QStringLiteral("ORVEX_MAT.V_ALMOXARIFADO"), QStringLiteral("nome"),
-                                     QStringLiteral("codigo_almoxarifado"), {}, codigo.asFloat());
+                                     QStringLiteral("codigo_almoxarifado"),
+                                     QStringLiteral("orvex.permissao_empresa(codigo_empresa) = 1"), codigo.asFloat());
     if (nome.isNull()) {
         ui::interaction().messageDlg(QStringLiteral("Almoxarifado não cadastrado ou inativo no Sistema!"),
                                      ui::DlgType::Information, ui::mbOk, this);
@@ -730,11 +740,10 @@ void TF_InventarioDetalhe::btnMotivoClick()
     edtMotivoExit();
 }
 
-void TF_InventarioDetalhe::dbcbCustoMedioChange()
+void TF_InventarioDetalhe::focaOperacao()
 {
-    if (dbcbCustoMedio->currentIndex() < 0 || !Registro->DS_MainTable->edit())
-        return;
-    campo(QStringLiteral("CUSTO_MEDIO")).setAsInteger(dbcbCustoMedio->currentIndex());
+    if (DBEditOperacao->isVisible() && DBEditOperacao->isEnabled())
+        DBEditOperacao->setFocus();
 }
 
 void TF_InventarioDetalhe::btnImprimirClick()

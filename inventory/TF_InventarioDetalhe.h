@@ -4,6 +4,9 @@
 #include "forms/base/TF_DetailGrid5.h"
 
 #include <QString>
+#include <QVariant>
+
+#include <functional>
 
 class QFrame;
 class QGroupBox;
@@ -111,12 +114,14 @@ public:
     void SpdBOperacaoClick();
     void edtMotivoExit();
     void btnMotivoClick();
-    void dbcbCustoMedioChange();
     void btnImprimirClick();
 
     void HabilitaControles(int situacao);
     void HabilitaCabecalho();
     void MostraGradeItens(bool enderecos);
+    // Moves the focus to the operation field when it can take it (a header
+    // check refused the operation).
+    void focaOperacao();
     void AbreProdutos(double idInventario);
 
     // Items.
@@ -171,9 +176,14 @@ private:
     void buildGrids();
     void buildQueries();
     void gravaCabecalhoEmEdicao();
-    void aplicaItem(db::Query& lista);
+    // Writes the posted row of a list, with what must go with it, in one
+    // transaction; a refused row goes back to being edited.
+    void gravaItem(db::Query& lista, ui::DataGrid& grade, const std::function<void()>& junto);
+    void voltaParaPendente();
     void incluiEnderecosPorCamara();
     void incluiProdutosAlmoxarifado();
+
+    QVariant m_camaraDaLinha; // chamber of the row a new address was added from
 };
 
 // The detail form of the most recently created register.
