@@ -1,6 +1,6 @@
 -- Deleting inventories: the rule the register applies, kept by the database
--- as well, so that a second desktop or a window showing an old
--- state cannot break them. The text reaches the user as it is.
+-- as well, so that a second desktop or a window showing an old state cannot
+-- break it. The text reaches the user as it is.
 
 -- Only a pending inventory can be deleted.
 CREATE FUNCTION orvex_pcp.tg_inventario_exclusao() RETURNS trigger
