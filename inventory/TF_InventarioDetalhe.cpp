@@ -6,6 +6,7 @@
 #include "db/SqlText.h"
 #include "forms/dialogs/SearchDialogs.h"
 #include "inventory/InventarioSql.h"
+#include "inventory/ListaItens.h"
 #include "inventory/TF_Inventario.h"
 #include "session/ServerRoutines.h"
 #include "ui/DataGrid.h"
@@ -78,6 +79,8 @@ TF_InventarioDetalhe::TF_InventarioDetalhe(TF_Inventario* registro)
     buildHeader();
     buildSideBar();
     buildGrids();
+    m_enderecos = std::make_unique<ListaEnderecos>(*this);
+    m_produtos = std::make_unique<ListaProdutos>(*this);
 
     auto* corpo = new QHBoxLayout;
     corpo->setContentsMargins(0, 0, 0, 0);
@@ -128,9 +131,14 @@ bool TF_InventarioDetalhe::modoEndereco() const
         && campo(QStringLiteral("REALIZAR_CONTAGEM_ENDERECO")).asInteger() == 1;
 }
 
+ListaItens& TF_InventarioDetalhe::lista() const
+{
+    return modoEndereco() ? static_cast<ListaItens&>(*m_enderecos) : static_cast<ListaItens&>(*m_produtos);
+}
+
 db::Query& TF_InventarioDetalhe::listaAtiva() const
 {
-    return modoEndereco() ? *Q_InventarioEndereco : *Q_InventarioProduto;
+    return lista().consulta();
 }
 
 void TF_InventarioDetalhe::buildQueries()
@@ -493,32 +501,20 @@ void TF_InventarioDetalhe::FormShow(QObject* Sender)
     db::Query& cab = cabecalho();
     const bool aberto = cab.isActive();
     if (aberto) {
-        const int situacao = static_cast<int>(campo(QStringLiteral("SITUACAO")).asInteger());
-        if (modoEndereco()) {
-            HabilitaControles(situacao);
-            Q_InventarioEndereco->close();
-            Q_InventarioEndereco->open();
-            cxGrid_InventarioEndereco->setGroupColumn(
-                cxGrid_InventarioEndereco->columnByField(QStringLiteral("DESCRICAO_CAMARA"))->index());
-            cxGrid_InventarioEndereco->expandAll();
-            b_finaliza->setEnabled(situacao == 1 && !Q_InventarioEndereco->isEmpty());
-        } else {
-            AbreProdutos(campo(QStringLiteral("ID_INVENTARIO")).asFloat());
-            HabilitaControles(situacao);
-        }
+        lista().reabre();
+        HabilitaControles(static_cast<int>(campo(QStringLiteral("SITUACAO")).asInteger()));
         HabilitaCabecalho();
     }
 
     cxGrdInventarioProduto->setEditing(false);
     MostraGradeItens(aberto && modoEndereco());
 
-    ui::DataGrid* grade = modoEndereco() ? cxGrid_InventarioEndereco : cxGrdInventarioProduto;
-    if (modoEndereco())
-        cxGrid_InventarioEndereco->setEditing(false);
+    ui::DataGrid& grade = lista().grade();
+    grade.setEditing(false);
     if (dbCodAlmoxarifado->isEnabled() && dbCodAlmoxarifado->isVisible())
         dbCodAlmoxarifado->setFocus();
-    else if (grade->isEnabled() && grade->isVisible())
-        grade->setFocus();
+    else if (grade.isEnabled() && grade.isVisible())
+        grade.setFocus();
 
     // The header area shrinks by the stock base date row when it is hidden.
     pnlDataBase->setVisible(Registro->utiliza_data_base);
@@ -675,15 +671,7 @@ void TF_InventarioDetalhe::DBEditOperacaoExit()
     campo(QStringLiteral("TIPOOPERACAO")).setValue(q.fieldByName(QStringLiteral("descricao_tipo_operacao")).value());
     campo(QStringLiteral("REALIZAR_CONTAGEM_ENDERECO"))
         .setValue(q.fieldByName(QStringLiteral("realizar_contagem_endereco")).value());
-    if (enderecos) {
-        Q_InventarioEndereco->close();
-        Q_InventarioEndereco->open();
-        cxGrid_InventarioEndereco->setGroupColumn(
-            cxGrid_InventarioEndereco->columnByField(QStringLiteral("DESCRICAO_CAMARA"))->index());
-        cxGrid_InventarioEndereco->expandAll();
-    } else {
-        AbreProdutos(campo(QStringLiteral("ID_INVENTARIO")).asFloat());
-    }
+    lista().reabre();
     MostraGradeItens(enderecos);
 }
 

@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 class QFrame;
 class QGroupBox;
@@ -26,6 +27,7 @@ class DbEdit;
 class DbLabel;
 } // namespace ui
 
+class ListaItens;
 class TF_Inventario;
 
 // Where one inventory is set up: the header of the register's current row
@@ -167,7 +169,8 @@ public:
     db::Field& campo(const QString& nome) const;
     // The inventory counts storage addresses.
     bool modoEndereco() const;
-    // The list of the counting mode.
+    // The list of the counting mode, and its query.
+    ListaItens& lista() const;
     db::Query& listaAtiva() const;
 
 private:
@@ -180,10 +183,10 @@ private:
     // transaction; a refused row goes back to being edited.
     void gravaItem(db::Query& lista, ui::DataGrid& grade, const std::function<void()>& junto);
     void voltaParaPendente();
-    void incluiEnderecosPorCamara();
-    void incluiProdutosAlmoxarifado();
 
     QVariant m_camaraDaLinha; // chamber of the row a new address was added from
+    std::unique_ptr<ListaItens> m_enderecos;
+    std::unique_ptr<ListaItens> m_produtos;
 };
 
 // The detail form of the most recently created register.

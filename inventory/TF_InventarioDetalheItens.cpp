@@ -9,8 +9,8 @@
 #include "db/Transaction.h"
 #include "forms/dialogs/SearchDialogs.h"
 #include "inventory/InventarioSql.h"
+#include "inventory/ListaItens.h"
 #include "inventory/TF_Inventario.h"
-#include "inventory/TF_InventarioDetalheIncluirEndereco.h"
 #include "session/ServerRoutines.h"
 #include "ui/DataGrid.h"
 #include "ui/DataSource.h"
@@ -74,12 +74,11 @@ void TF_InventarioDetalhe::b_adicionaClick()
 {
     gravaCabecalhoEmEdicao();
     try {
-        ui::DataGrid* grade = modoEndereco() ? cxGrid_InventarioEndereco : cxGrdInventarioProduto;
-        db::Query& lista = listaAtiva();
-        grade->setFocus();
-        grade->setFocusedColumn(0);
-        lista.append();
-        grade->setEditing(true);
+        ListaItens& itens = lista();
+        itens.grade().setFocus();
+        itens.grade().setFocusedColumn(0);
+        itens.consulta().append();
+        itens.grade().setEditing(true);
     } catch (...) {
         // Adding ends quietly; what went wrong was shown by the step itself.
     }
@@ -90,20 +89,19 @@ void TF_InventarioDetalhe::b_modificaClick()
 {
     gravaCabecalhoEmEdicao();
     try {
-        ui::DataGrid* grade = modoEndereco() ? cxGrid_InventarioEndereco : cxGrdInventarioProduto;
-        db::Query& lista = listaAtiva();
-        grade->setFocus();
-        grade->setFocusedColumn(0);
-        lista.edit();
-        grade->setEditing(true);
+        ListaItens& itens = lista();
+        itens.grade().setFocus();
+        itens.grade().setFocusedColumn(0);
+        itens.consulta().edit();
+        itens.grade().setEditing(true);
     } catch (...) {
     }
 }
 
 void TF_InventarioDetalhe::b_excluiClick()
 {
-    const bool enderecos = modoEndereco();
-    db::Query& lista = listaAtiva();
+    ListaItens& itens = lista();
+    db::Query& lista = itens.consulta();
     if (!lista.isActive() || lista.isEmpty()) {
         advertencia(QStringLiteral("Não existe nenhum registro para ser excluído!"), this);
         core::abort();
@@ -133,8 +131,7 @@ void TF_InventarioDetalhe::b_excluiClick()
         campo(QStringLiteral("DESCRICAO_SITUACAO")).setAsString(QStringLiteral("Pendente"));
         campo(QStringLiteral("DATA_INICIO_CONTAGEM")).clear();
     }
-    if (enderecos)
-        AtualizaEnderecos();
+    itens.atualiza();
     HabilitaControles(static_cast<int>(campo(QStringLiteral("SITUACAO")).asInteger()));
 }
 
@@ -535,47 +532,5 @@ void TF_InventarioDetalhe::BloqueiaLotesEndereco(double idInventario, int operac
 void TF_InventarioDetalhe::b_IncluiProdutosAlmoxarifadoClick()
 {
     gravaCabecalhoEmEdicao();
-    if (modoEndereco())
-        incluiEnderecosPorCamara();
-    else
-        incluiProdutosAlmoxarifado();
-}
-
-void TF_InventarioDetalhe::incluiEnderecosPorCamara()
-{
-    // A pending row is saved on its own first: leaving the dialog must not
-    // take the user's row with it. The dialog runs the inclusion in a
-    // transaction of its confirm step.
-    if (editando(*Q_InventarioEndereco))
-        Q_InventarioEndereco->post();
-    {
-        auto* dialogo = new TF_InventarioDetalheIncluirEndereco(this);
-        const auto libera = qScopeGuard([dialogo] { delete dialogo; });
-        const auto atualiza = qScopeGuard([this] {
-            try {
-                AtualizaEnderecos();
-                HabilitaControles(static_cast<int>(campo(QStringLiteral("SITUACAO")).asInteger()));
-            } catch (...) {
-            }
-        });
-        ui::interaction().showModal(dialogo);
-    }
-}
-
-void TF_InventarioDetalhe::incluiProdutosAlmoxarifado()
-{
-    try {
-        ui::BusyCursor espera;
-        db::Transaction tx(*Q_Inclui_Produtos_Almoxarifado->database(), db::Transaction::Join);
-        Q_Inclui_Produtos_Almoxarifado->close();
-        Q_Inclui_Produtos_Almoxarifado->paramByName(QStringLiteral("id_inventario"))
-            .setAsFloat(campo(QStringLiteral("ID_INVENTARIO")).asFloat());
-        Q_Inclui_Produtos_Almoxarifado->execSQL();
-        tx.commit();
-    } catch (...) {
-        AbreProdutos(campo(QStringLiteral("ID_INVENTARIO")).asFloat());
-        throw;
-    }
-    AbreProdutos(campo(QStringLiteral("ID_INVENTARIO")).asFloat());
-    HabilitaControles(static_cast<int>(campo(QStringLiteral("SITUACAO")).asInteger()));
+    lista().incluiVarios();
 }
