@@ -190,14 +190,14 @@ void TF_InventarioDetalhe::buildQueries()
     Q_PreparaDados->setSql(inventario::sql::preparaDados());
 }
 
+void TF_InventarioDetalhe::ligaCampo(ui::DataControl* controle, const char* campo)
+{
+    controle->setDataSource(Registro->DS_MainTable);
+    controle->setDataField(QString::fromLatin1(campo));
+}
+
 void TF_InventarioDetalhe::buildHeader()
 {
-    ui::DataSource* ds = Registro->DS_MainTable;
-    auto liga = [ds](ui::DataControl* c, const char* campo) {
-        c->setDataSource(ds);
-        c->setDataField(QString::fromLatin1(campo));
-    };
-
     Panel1 = new QFrame(clientArea());
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameShape(QFrame::StyledPanel);
@@ -205,11 +205,32 @@ void TF_InventarioDetalhe::buildHeader()
     grade->setContentsMargins(8, 6, 8, 6);
     grade->setHorizontalSpacing(6);
     grade->setVerticalSpacing(4);
+    buildLinhaInventario(grade);
+    buildSituacao(grade);
+    buildLinhaDataBase(grade);
+    buildLinhaCustoMedio(grade);
+    buildOperacao(grade);
+    grade->setColumnStretch(3, 1);
+    ligaPesquisas();
 
-    // Row 0: inventory number, storeroom, date.
+    // Tab order of the header.
+    setTabOrder(dbCodAlmoxarifado, dbDTdatabase);
+    setTabOrder(dbDTdatabase, dbcbCustoMedio);
+    setTabOrder(dbcbCustoMedio, DBEditOperacao);
+    setTabOrder(DBEditOperacao, edtMotivo);
+
+    btnImprimir = addToolButton(QStringLiteral("btnImprimir"), QStringLiteral("&Imprimir"),
+                                QStringLiteral("Imprimir a Contagem"), QStringLiteral("print"), Template_Separator2);
+    btnImprimir->hide();
+    ui::connectGuarded(btnImprimir, &QToolButton::clicked, this, [this] { btnImprimirClick(); });
+}
+
+// Rows 0 and 1: inventory number, date and storeroom.
+void TF_InventarioDetalhe::buildLinhaInventario(QGridLayout* grade)
+{
     DBText1 = new ui::DbLabel(Panel1);
     DBText1->setObjectName(QStringLiteral("DBText1"));
-    liga(DBText1, "ID_INVENTARIO");
+    ligaCampo(DBText1, "ID_INVENTARIO");
     QFont negrito = DBText1->font();
     negrito.setBold(true);
     DBText1->setFont(negrito);
@@ -217,18 +238,18 @@ void TF_InventarioDetalhe::buildHeader()
 
     dbCodAlmoxarifado = new ui::DbEdit(Panel1);
     dbCodAlmoxarifado->setObjectName(QStringLiteral("dbCodAlmoxarifado"));
-    liga(dbCodAlmoxarifado, "CODIGO_ALMOXARIFADO");
+    ligaCampo(dbCodAlmoxarifado, "CODIGO_ALMOXARIFADO");
     dbCodAlmoxarifado->setFixedWidth(70);
     dbCodAlmoxarifado->onExit = [this] { dbCodAlmoxarifadoExit(); };
     bPsqAlmoxarifado = botaoPesquisa(Panel1, QStringLiteral("bPsqAlmoxarifado"));
     dblAlmoxarifado = new ui::DbEdit(Panel1);
     dblAlmoxarifado->setObjectName(QStringLiteral("dblAlmoxarifado"));
-    liga(dblAlmoxarifado, "NOME_ALMOXARIFADO");
+    ligaCampo(dblAlmoxarifado, "NOME_ALMOXARIFADO");
     dblAlmoxarifado->setReadOnly(true);
     dblAlmoxarifado->setFocusPolicy(Qt::NoFocus);
     dbDTdata = new ui::DbDateEdit(Panel1);
     dbDTdata->setObjectName(QStringLiteral("dbDTdata"));
-    liga(dbDTdata, "DATA");
+    ligaCampo(dbDTdata, "DATA");
     dbDTdata->setReadOnly(true);
     dbDTdata->setFixedWidth(90);
 
@@ -243,15 +264,18 @@ void TF_InventarioDetalhe::buildHeader()
     almox->addWidget(dblAlmoxarifado, 1);
     grade->addWidget(rotulo(QStringLiteral("Almoxarifado"), Panel1, dbCodAlmoxarifado), 1, 0);
     grade->addLayout(almox, 1, 1, 1, 5);
+}
 
-    // Situation box at the right.
+// The situation box at the right, beside every row.
+void TF_InventarioDetalhe::buildSituacao(QGridLayout* grade)
+{
     grpSituacao = new QGroupBox(QStringLiteral("Situação Contagem"), Panel1);
     grpSituacao->setObjectName(QStringLiteral("grpSituacao"));
     auto* sit = new QGridLayout(grpSituacao);
     sit->setContentsMargins(6, 4, 6, 4);
     dbSituacao = new ui::DbLabel(grpSituacao);
     dbSituacao->setObjectName(QStringLiteral("dbSituacao"));
-    liga(dbSituacao, "DESCRICAO_SITUACAO");
+    ligaCampo(dbSituacao, "DESCRICAO_SITUACAO");
     QFont situacao = dbSituacao->font();
     situacao.setBold(true);
     situacao.setPointSize(situacao.pointSize() + 2);
@@ -259,12 +283,12 @@ void TF_InventarioDetalhe::buildHeader()
     dbSituacao->setStyleSheet(QStringLiteral("color: navy"));
     dbInicio = new ui::DbEdit(grpSituacao);
     dbInicio->setObjectName(QStringLiteral("dbInicio"));
-    liga(dbInicio, "DATA_INICIO_CONTAGEM");
+    ligaCampo(dbInicio, "DATA_INICIO_CONTAGEM");
     dbInicio->setReadOnly(true);
     dbInicio->setFocusPolicy(Qt::NoFocus);
     dbFim = new ui::DbEdit(grpSituacao);
     dbFim->setObjectName(QStringLiteral("dbFim"));
-    liga(dbFim, "DATA_FIM_CONTAGEM");
+    ligaCampo(dbFim, "DATA_FIM_CONTAGEM");
     dbFim->setReadOnly(true);
     dbFim->setFocusPolicy(Qt::NoFocus);
     sit->addWidget(dbSituacao, 0, 0, 1, 2, Qt::AlignHCenter);
@@ -275,22 +299,28 @@ void TF_InventarioDetalhe::buildHeader()
     // The box spans every row, so that hiding the stock base date row takes
     // its height away from the header instead of leaving a gap.
     grade->addWidget(grpSituacao, 0, 6, 5, 1, Qt::AlignTop);
+}
 
-    // Stock base date row.
+// The stock base date row.
+void TF_InventarioDetalhe::buildLinhaDataBase(QGridLayout* grade)
+{
     pnlDataBase = new QFrame(Panel1);
     pnlDataBase->setObjectName(QStringLiteral("pnlDataBase"));
     auto* base = new QHBoxLayout(pnlDataBase);
     base->setContentsMargins(0, 0, 0, 0);
     dbDTdatabase = new ui::DbDateEdit(pnlDataBase);
     dbDTdatabase->setObjectName(QStringLiteral("dbDTdatabase"));
-    liga(dbDTdatabase, "DATA_BASE_ESTOQUE");
+    ligaCampo(dbDTdatabase, "DATA_BASE_ESTOQUE");
     dbDTdatabase->setFixedWidth(90);
     base->addWidget(rotulo(QStringLiteral("Data Base Estoque"), pnlDataBase, dbDTdatabase));
     base->addWidget(dbDTdatabase);
     base->addStretch(1);
     grade->addWidget(pnlDataBase, 2, 0, 1, 6);
+}
 
-    // Cost source row.
+// The cost source row.
+void TF_InventarioDetalhe::buildLinhaCustoMedio(QGridLayout* grade)
+{
     pnlCustoMedio = new QFrame(Panel1);
     pnlCustoMedio->setObjectName(QStringLiteral("pnlCustoMedio"));
     auto* custo = new QHBoxLayout(pnlCustoMedio);
@@ -300,14 +330,17 @@ void TF_InventarioDetalhe::buildHeader()
     dbcbCustoMedio->addItems({QStringLiteral("Tabela Custo"), QStringLiteral("Custo Medio Anterior")});
     // The bound list is the one writer of the cost source: choosing an item
     // writes its index to CUSTO_MEDIO.
-    liga(dbcbCustoMedio, "CUSTO_MEDIO");
+    ligaCampo(dbcbCustoMedio, "CUSTO_MEDIO");
     dbcbCustoMedio->setMinimumWidth(170);
     custo->addWidget(rotulo(QStringLiteral("Custo do Ajuste"), pnlCustoMedio, dbcbCustoMedio));
     custo->addWidget(dbcbCustoMedio);
     custo->addStretch(1);
     grade->addWidget(pnlCustoMedio, 3, 0, 1, 6);
+}
 
-    // Operation and reason.
+// Operation, reason and the kind in large type.
+void TF_InventarioDetalhe::buildOperacao(QGridLayout* grade)
+{
     pnlOperacao = new QFrame(Panel1);
     pnlOperacao->setObjectName(QStringLiteral("pnlOperacao"));
     auto* op = new QGridLayout(pnlOperacao);
@@ -316,29 +349,29 @@ void TF_InventarioDetalhe::buildHeader()
     op->setVerticalSpacing(4);
     DBEditOperacao = new ui::DbEdit(pnlOperacao);
     DBEditOperacao->setObjectName(QStringLiteral("DBEditOperacao"));
-    liga(DBEditOperacao, "CODIGO_OPERACAO");
+    ligaCampo(DBEditOperacao, "CODIGO_OPERACAO");
     DBEditOperacao->setFixedWidth(70);
     DBEditOperacao->onExit = [this] { DBEditOperacaoExit(); };
     SpdBOperacao = botaoPesquisa(pnlOperacao, QStringLiteral("SpdBOperacao"));
     dbDescricaoOperacao = new ui::DbEdit(pnlOperacao);
     dbDescricaoOperacao->setObjectName(QStringLiteral("dbDescricaoOperacao"));
-    liga(dbDescricaoOperacao, "DESCRICAO_OPERACAO");
+    ligaCampo(dbDescricaoOperacao, "DESCRICAO_OPERACAO");
     dbDescricaoOperacao->setReadOnly(true);
     dbDescricaoOperacao->setFocusPolicy(Qt::NoFocus);
     edtMotivo = new ui::DbEdit(pnlOperacao);
     edtMotivo->setObjectName(QStringLiteral("edtMotivo"));
-    liga(edtMotivo, "ID_MOTIVO_INVENTARIO");
+    ligaCampo(edtMotivo, "ID_MOTIVO_INVENTARIO");
     edtMotivo->setFixedWidth(70);
     edtMotivo->onExit = [this] { edtMotivoExit(); };
     btnMotivo = botaoPesquisa(pnlOperacao, QStringLiteral("btnMotivo"));
     dbDescricaoMotivo = new ui::DbEdit(pnlOperacao);
     dbDescricaoMotivo->setObjectName(QStringLiteral("dbDescricaoMotivo"));
-    liga(dbDescricaoMotivo, "DESCRICAO_MOTIVO");
+    ligaCampo(dbDescricaoMotivo, "DESCRICAO_MOTIVO");
     dbDescricaoMotivo->setReadOnly(true);
     dbDescricaoMotivo->setFocusPolicy(Qt::NoFocus);
     dbTipoOperacao = new ui::DbLabel(pnlOperacao);
     dbTipoOperacao->setObjectName(QStringLiteral("dbTipoOperacao"));
-    liga(dbTipoOperacao, "TIPOOPERACAO");
+    ligaCampo(dbTipoOperacao, "TIPOOPERACAO");
     QFont grande = dbTipoOperacao->font();
     grande.setBold(true);
     grande.setPointSize(14);
@@ -362,9 +395,11 @@ void TF_InventarioDetalhe::buildHeader()
     op->addWidget(dbTipoOperacao, 0, 2, 2, 1);
     op->setColumnStretch(1, 1);
     grade->addWidget(pnlOperacao, 4, 0, 1, 6);
-    grade->setColumnStretch(3, 1);
+}
 
-    // F3 opens the search of a code field.
+// F3 in a code field clicks its search button.
+void TF_InventarioDetalhe::ligaPesquisas()
+{
     auto f3 = [](QWidget* campo, QToolButton* botao) {
         ui::installSearchKey(campo, [botao] {
             if (botao->isEnabled() && botao->isVisible())
@@ -377,17 +412,6 @@ void TF_InventarioDetalhe::buildHeader()
     ui::connectGuarded(bPsqAlmoxarifado, &QToolButton::clicked, this, [this] { bPsqAlmoxarifadoClick(); });
     ui::connectGuarded(SpdBOperacao, &QToolButton::clicked, this, [this] { SpdBOperacaoClick(); });
     ui::connectGuarded(btnMotivo, &QToolButton::clicked, this, [this] { btnMotivoClick(); });
-
-    // Tab order of the header.
-    setTabOrder(dbCodAlmoxarifado, dbDTdatabase);
-    setTabOrder(dbDTdatabase, dbcbCustoMedio);
-    setTabOrder(dbcbCustoMedio, DBEditOperacao);
-    setTabOrder(DBEditOperacao, edtMotivo);
-
-    btnImprimir = addToolButton(QStringLiteral("btnImprimir"), QStringLiteral("&Imprimir"),
-                                QStringLiteral("Imprimir a Contagem"), QStringLiteral("print"), Template_Separator2);
-    btnImprimir->hide();
-    ui::connectGuarded(btnImprimir, &QToolButton::clicked, this, [this] { btnImprimirClick(); });
 }
 
 void TF_InventarioDetalhe::buildSideBar()

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QFrame;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QToolButton;
@@ -19,6 +20,7 @@ class Field;
 class Query;
 } // namespace db
 namespace ui {
+class DataControl;
 class DataGrid;
 class DataSource;
 class DbComboBox;
@@ -175,6 +177,13 @@ public:
 
 private:
     void buildHeader();
+    void ligaCampo(ui::DataControl* controle, const char* campo);
+    void buildLinhaInventario(QGridLayout* grade);
+    void buildSituacao(QGridLayout* grade);
+    void buildLinhaDataBase(QGridLayout* grade);
+    void buildLinhaCustoMedio(QGridLayout* grade);
+    void buildOperacao(QGridLayout* grade);
+    void ligaPesquisas();
     void buildSideBar();
     void buildGrids();
     void buildQueries();
