@@ -41,7 +41,10 @@ HostWindow::HostWindow(pg_conn* connection, HostTarget target, QString libraryPa
     auto* label = new QLabel(QStringLiteral("Use o menu Estoque → Inventário físico."), this);
     label->setAlignment(Qt::AlignCenter);
     setCentralWidget(label);
-    statusBar()->showMessage(QStringLiteral("Conectado: %1").arg(m_target.description));
+    // A permanent label: a menu hover's status tip would wipe a message.
+    auto* conexao = new QLabel(QStringLiteral("Conectado: %1").arg(m_target.description), this);
+    conexao->setObjectName(QStringLiteral("conexao"));
+    statusBar()->addWidget(conexao, 1);
 }
 
 HostWindow::~HostWindow()

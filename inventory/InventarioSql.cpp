@@ -231,7 +231,8 @@ const char* const naoEnderecoDaOperacao =
 
 QString validaEndereco()
 {
-    return QStringLiteral("SELECT c.codigo_camara, c.descricao descricao_camara, e.busca, e.id_endereco_almoxarifado,"
+    return QStringLiteral("SELECT c.codigo_camara, c.codigo_camara || ' - ' || c.descricao descricao_camara, e.busca,"
+                          " e.id_endereco_almoxarifado,"
                           " e.descricao descricao_endereco, c.id_camara, ")
         + QString::fromUtf8(componentes)
         + QStringLiteral("  FROM orvex_mat.endereco_almoxarifado e"
@@ -301,7 +302,28 @@ QString excluiProdutosLotesEndereco()
         "                WHERE l.sequencial_produto = ip.sequencial_produto"
         "                  AND l.id_endereco_almoxarifado = cast(:id_endereco_almoxarifado AS numeric)"
         "                  AND l.codigo_almoxarifado = cast(:codigo_almoxarifado AS numeric)"
-        "                  AND l.cancelado = 0 AND l.expedido = 0)");
+        "                  AND l.cancelado = 0 AND l.expedido = 0)"
+        // a product lying at another address of the inventory stays with it
+        "   AND NOT EXISTS (SELECT 1 FROM orvex_pcp.lote_entrada l"
+        "                     JOIN orvex_pcp.inventario_endereco ie"
+        "                       ON ie.id_endereco_almoxarifado = l.id_endereco_almoxarifado"
+        "                      AND ie.codigo_almoxarifado = l.codigo_almoxarifado"
+        "                    WHERE ie.id_inventario = ip.id_inventario"
+        "                      AND l.sequencial_produto = ip.sequencial_produto"
+        "                      AND l.id_endereco_almoxarifado <> cast(:id_endereco_almoxarifado AS numeric)"
+        "                      AND l.cancelado = 0 AND l.expedido = 0)"
+        // counted rows are the count's history
+        "   AND NOT EXISTS (SELECT 1 FROM orvex_pcp.inventario_contagem ic"
+        "                    WHERE ic.id_inventario_produto = ip.id_inventario_produto)");
+}
+
+QString voltaParaPendente()
+{
+    return QStringLiteral(
+        "WITH liberacoes AS (DELETE FROM orvex_pcp.controle_contagem_inventario"
+        "                     WHERE id_inventario = cast(:id_inventario AS numeric))"
+        " UPDATE orvex_pcp.inventario SET situacao = 0, data_inicio_contagem = NULL"
+        "  WHERE id_inventario = cast(:id_inventario AS numeric)");
 }
 
 QString contagemProduto()

@@ -45,6 +45,8 @@ QString produtoDuplicado();
 QString contagemPalletEndereco();
 QString excluiOcorrenciasEndereco();
 QString excluiProdutosLotesEndereco();
+// A started inventory left without items: pending again, no count released.
+QString voltaParaPendente();
 QString contagemProduto();
 QString excluiOcorrenciasProduto();
 QString contagemEndereco();

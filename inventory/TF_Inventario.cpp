@@ -6,6 +6,7 @@
 #include "db/SqlText.h"
 #include "inventory/InventarioSql.h"
 #include "inventory/TF_InventarioDetalhe.h"
+#include "inventory/ValidacaoCabecalho.h"
 #include "session/ServerRoutines.h"
 #include "ui/DataGrid.h"
 #include "ui/DataSource.h"
@@ -30,17 +31,6 @@ namespace {
 
 const QString SituacaoPendente = QStringLiteral("Pendente");
 
-void erro(const QString& texto)
-{
-    ui::interaction().messageDlg(texto, ui::DlgType::Error, ui::mbOk);
-}
-
-void informacao(const QString& texto)
-{
-    ui::interaction().messageBox(texto, QStringLiteral(".:: Informação ::."), ui::MsgIcon::Information,
-                                 ui::MsgButtons::Ok);
-}
-
 } // namespace
 
 TF_Inventario::TF_Inventario(QWidget* parent)
@@ -63,6 +53,7 @@ TF_Inventario::~TF_Inventario()
     MainTable->beforePost = nullptr;
     MainTable->beforeDelete = nullptr;
     MainTable->afterInsert = nullptr;
+    MainTable->afterCancel = nullptr;
     if (F_Inventario == this)
         F_Inventario = nullptr;
 }
@@ -76,6 +67,9 @@ void TF_Inventario::buildControls()
     MainTable->beforePost = [this] { MainTableBeforePost(); };
     MainTable->beforeDelete = [this] { MainTableBeforeDelete(); };
     MainTable->afterScroll = [this] { MainTableAfterScroll(); };
+    // An abandoned new header gives the row it came from back without a
+    // scroll: deleting follows that row again.
+    MainTable->afterCancel = [this] { MainTableAfterScroll(); };
 
     Q_Empresa = new db::Query(this);
     Q_Empresa->setObjectName(QStringLiteral("Q_Empresa"));
@@ -156,6 +150,12 @@ void TF_Inventario::buildControls()
     ui::connectGuarded(CkB_Finalizado, &QCheckBox::clicked, this, [this] { CkB_FinalizadoClick(); });
     ui::connectGuarded(ComboEmpresa, &ui::DbLookupCombo::closeUp, this, [this] { ComboEmpresaCloseUp(); });
     ui::connectGuarded(cxGrdInventario, &ui::DataGrid::doubleClicked, this, [this] { DBTVInventarioDblClick(); });
+    // A header click sorts by that column, in the direction its arrow shows
+    // (the routine reads the focused column).
+    ui::connectGuarded(cxGrdInventario, &ui::DataGrid::headerClicked, this, [this](int coluna, ui::SortOrder) {
+        cxGrdInventario->setFocusedColumn(coluna);
+        CliqueTituloCxGrid(cxGrdInventario, coluna);
+    });
     ui::connectGuarded(PopupMenu1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
 }
 
@@ -262,109 +262,14 @@ void TF_Inventario::MainTableAfterInsert()
 
 void TF_Inventario::MainTableBeforePost()
 {
-    db::Query& t = *MainTable;
-    auto campo = [&t](const char* nome) -> db::Field& { return t.fieldByName(QString::fromLatin1(nome)); };
-
-    // 1. One open inventory per storeroom.
-    {
-        db::Query q(this);
-        q.setDatabaseName(QStringLiteral("Data_Base"));
-        q.setSql(inventario::sql::inventariosAbertos());
-        q.paramByName(QStringLiteral("id_inventario")).setAsFloat(campo("ID_INVENTARIO").asFloat());
-        q.paramByName(QStringLiteral("codigo_almoxarifado")).setAsFloat(campo("CODIGO_ALMOXARIFADO").asFloat());
-        q.open();
-        if (q.field(0).asInteger() > 0) {
-            erro(QStringLiteral("Não é possível incluir um novo registro. Existem inventários pendentes"));
-            core::abort();
-        }
-    }
-
-    // 2. Cost source as chosen in the detail form.
-    if (F_InventarioDetalhe && F_InventarioDetalhe->dbcbCustoMedio->currentIndex() >= 0)
-        campo("CUSTO_MEDIO").setAsInteger(F_InventarioDetalhe->dbcbCustoMedio->currentIndex());
-
-    const QDate hoje = DataHoraServidor().date();
-
-    // 3. Stock base date within three days of today (pending headers only).
-    if (utiliza_data_base) {
-        const QDate base = campo("DATA_BASE_ESTOQUE").asDate();
-        const bool dentro = base.isValid() && base >= hoje.addDays(-3) && base <= hoje.addDays(3);
-        if (!dentro && campo("SITUACAO").asInteger() == 0) {
-            erro(QStringLiteral("Atenção! A Data Base do Estoque não pode ser menor que ") + core::dateToStr(hoje.addDays(-3))
-                 + QStringLiteral(". Por favor, verifique."));
-            core::abort();
-        }
-    }
-
-    // 4. Reason of this kind of inventory, when new or changed.
-    const qlonglong motivo = campo("ID_MOTIVO_INVENTARIO").asInteger();
-    const QVariant motivoAntigo = campo("ID_MOTIVO_INVENTARIO").oldValue();
-    const bool motivoNovo = t.state() == db::Query::State::Insert
-        || (t.state() == db::Query::State::Edit
-            && (motivoAntigo.isNull() || motivoAntigo.toLongLong() != motivo));
-    if (motivo != 0 && motivoNovo) {
-        const QVariant descricao = BuscaValor(
-            QStringLiteral("ORVEX_PCP.MOTIVO_INVENTARIO"), QStringLiteral("DESCRICAO"),
-            QStringLiteral("ID_MOTIVO_INVENTARIO"),
-            QStringLiteral("ATIVO = 1 and TIPO_OPERACAO = ") + db::quoteLiteral(campo("TIPO_OPERACAO").asString()),
-            motivo);
-        if (descricao.isNull()) {
-            erro(QStringLiteral("Atenção! Motivo do Inventário não cadastrado para essa Operação ou não ativo no Sistema! "));
-            core::abort();
-        }
-    }
-
-    // 5. Operation present.
-    auto focaOperacao = [this] {
-        if (F_InventarioDetalhe && F_InventarioDetalhe->DBEditOperacao->isVisible()
-            && F_InventarioDetalhe->DBEditOperacao->isEnabled())
-            F_InventarioDetalhe->DBEditOperacao->setFocus();
+    inventario::ContextoCabecalho contexto;
+    contexto.hoje = DataHoraServidor().date();
+    contexto.utilizaDataBase = utiliza_data_base;
+    contexto.focaOperacao = [this] {
+        if (F_InventarioDetalhe)
+            F_InventarioDetalhe->focaOperacao();
     };
-    const int operacao = core::strToIntDef(campo("CODIGO_OPERACAO").asString(), 0);
-    if (operacao == 0) {
-        erro(QStringLiteral("Atenção! É Necessário informar a Operação para inventário! "));
-        focaOperacao();
-        core::abort();
-    }
-
-    // 6. Operation active.
-    db::Query op(this);
-    op.setDatabaseName(QStringLiteral("Data_Base"));
-    op.setSql(inventario::sql::operacaoAtiva());
-    op.paramByName(QStringLiteral("codigo_operacao")).setAsFloat(operacao);
-    op.open();
-    if (op.isEmpty()) {
-        informacao(QStringLiteral("Operação não cadastrada no Sistema!"));
-        campo("TIPO_OPERACAO").clear();
-        campo("DESCRICAO_OPERACAO").clear();
-        campo("TIPOOPERACAO").clear();
-        focaOperacao();
-        core::abort();
-    }
-
-    // 7. Counting by address needs the blocking sector and reasons.
-    if (op.fieldByName(QStringLiteral("realizar_contagem_endereco")).asInteger() == 1
-        && (op.fieldByName(QStringLiteral("id_setor_industria")).isNull()
-            || op.fieldByName(QStringLiteral("id_motivo_bloqueio")).isNull()
-            || op.fieldByName(QStringLiteral("id_motivo_desbloqueio")).isNull())) {
-        informacao(QStringLiteral(
-            "Atenção! É necessário parametrizar o Setor e Motivo Bloqueio nesta Operação de Inventário!"));
-        core::abort();
-    }
-
-    // 8. Kind as text (shown only).
-    const QString tipo = campo("TIPO_OPERACAO").asString();
-    campo("descricao_tipo_operacao")
-        .setAsString(tipo == QLatin1String("I")   ? QStringLiteral("Inventário")
-                     : tipo == QLatin1String("R") ? QStringLiteral("Retorno Estoque")
-                     : tipo == QLatin1String("P") ? QStringLiteral("Correção de Pallet")
-                                                  : QStringLiteral("Baixa Estoque"));
-
-    // 9. Reason required but for counts and pallet corrections.
-    if (tipo != QLatin1String("I") && tipo != QLatin1String("P") && campo("ID_MOTIVO_INVENTARIO").isNull()) {
-        erro(QStringLiteral("Atenção! É Necessário informar o motivo de inventário! "));
-        core::abort();
-    }
+    inventario::validaCabecalho(*MainTable, contexto);
 }
 
 void TF_Inventario::MainTableBeforeDelete()

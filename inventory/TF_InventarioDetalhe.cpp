@@ -6,6 +6,7 @@
 #include "db/SqlText.h"
 #include "forms/dialogs/SearchDialogs.h"
 #include "inventory/InventarioSql.h"
+#include "inventory/ListaItens.h"
 #include "inventory/TF_Inventario.h"
 #include "session/ServerRoutines.h"
 #include "ui/DataGrid.h"
@@ -78,6 +79,8 @@ TF_InventarioDetalhe::TF_InventarioDetalhe(TF_Inventario* registro)
     buildHeader();
     buildSideBar();
     buildGrids();
+    m_enderecos = std::make_unique<ListaEnderecos>(*this);
+    m_produtos = std::make_unique<ListaProdutos>(*this);
 
     auto* corpo = new QHBoxLayout;
     corpo->setContentsMargins(0, 0, 0, 0);
@@ -104,6 +107,7 @@ TF_InventarioDetalhe::TF_InventarioDetalhe(TF_Inventario* registro)
 TF_InventarioDetalhe::~TF_InventarioDetalhe()
 {
     Q_InventarioEndereco->afterScroll = nullptr;
+    Q_InventarioEndereco->beforeInsert = nullptr;
     Q_InventarioProduto->afterScroll = nullptr;
     Q_InventarioEndereco->disableControls();
     Q_InventarioProduto->disableControls();
@@ -127,9 +131,14 @@ bool TF_InventarioDetalhe::modoEndereco() const
         && campo(QStringLiteral("REALIZAR_CONTAGEM_ENDERECO")).asInteger() == 1;
 }
 
+ListaItens& TF_InventarioDetalhe::lista() const
+{
+    return modoEndereco() ? static_cast<ListaItens&>(*m_enderecos) : static_cast<ListaItens&>(*m_produtos);
+}
+
 db::Query& TF_InventarioDetalhe::listaAtiva() const
 {
-    return modoEndereco() ? *Q_InventarioEndereco : *Q_InventarioProduto;
+    return lista().consulta();
 }
 
 void TF_InventarioDetalhe::buildQueries()
@@ -160,6 +169,10 @@ void TF_InventarioDetalhe::buildQueries()
     Q_InventarioEndereco->setCachedUpdates(true);
     Q_InventarioEndereco->setUpdateObject(&Update_InventarioEndereco);
     Q_InventarioEndereco->beforeOpen = [this] { Q_InventarioEnderecoBeforeOpen(); };
+    Q_InventarioEndereco->beforeInsert = [this] {
+        const db::Query& q = *Q_InventarioEndereco;
+        m_camaraDaLinha = q.isEmpty() ? QVariant() : q.fieldByName(QStringLiteral("DESCRICAO_CAMARA")).value();
+    };
     Q_InventarioEndereco->afterInsert = [this] { Q_InventarioEnderecoAfterInsert(); };
     Q_InventarioEndereco->beforePost = [this] { Q_InventarioEnderecoBeforePost(); };
     Q_InventarioEndereco->afterPost = [this] { Q_InventarioEnderecoAfterPost(); };
@@ -177,14 +190,14 @@ void TF_InventarioDetalhe::buildQueries()
     Q_PreparaDados->setSql(inventario::sql::preparaDados());
 }
 
+void TF_InventarioDetalhe::ligaCampo(ui::DataControl* controle, const char* campo)
+{
+    controle->setDataSource(Registro->DS_MainTable);
+    controle->setDataField(QString::fromLatin1(campo));
+}
+
 void TF_InventarioDetalhe::buildHeader()
 {
-    ui::DataSource* ds = Registro->DS_MainTable;
-    auto liga = [ds](ui::DataControl* c, const char* campo) {
-        c->setDataSource(ds);
-        c->setDataField(QString::fromLatin1(campo));
-    };
-
     Panel1 = new QFrame(clientArea());
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameShape(QFrame::StyledPanel);
@@ -192,11 +205,32 @@ void TF_InventarioDetalhe::buildHeader()
     grade->setContentsMargins(8, 6, 8, 6);
     grade->setHorizontalSpacing(6);
     grade->setVerticalSpacing(4);
+    buildLinhaInventario(grade);
+    buildSituacao(grade);
+    buildLinhaDataBase(grade);
+    buildLinhaCustoMedio(grade);
+    buildOperacao(grade);
+    grade->setColumnStretch(3, 1);
+    ligaPesquisas();
 
-    // Row 0: inventory number, storeroom, date.
+    // Tab order of the header.
+    setTabOrder(dbCodAlmoxarifado, dbDTdatabase);
+    setTabOrder(dbDTdatabase, dbcbCustoMedio);
+    setTabOrder(dbcbCustoMedio, DBEditOperacao);
+    setTabOrder(DBEditOperacao, edtMotivo);
+
+    btnImprimir = addToolButton(QStringLiteral("btnImprimir"), QStringLiteral("&Imprimir"),
+                                QStringLiteral("Imprimir a Contagem"), QStringLiteral("print"), Template_Separator2);
+    btnImprimir->hide();
+    ui::connectGuarded(btnImprimir, &QToolButton::clicked, this, [this] { btnImprimirClick(); });
+}
+
+// Rows 0 and 1: inventory number, date and storeroom.
+void TF_InventarioDetalhe::buildLinhaInventario(QGridLayout* grade)
+{
     DBText1 = new ui::DbLabel(Panel1);
     DBText1->setObjectName(QStringLiteral("DBText1"));
-    liga(DBText1, "ID_INVENTARIO");
+    ligaCampo(DBText1, "ID_INVENTARIO");
     QFont negrito = DBText1->font();
     negrito.setBold(true);
     DBText1->setFont(negrito);
@@ -204,18 +238,18 @@ void TF_InventarioDetalhe::buildHeader()
 
     dbCodAlmoxarifado = new ui::DbEdit(Panel1);
     dbCodAlmoxarifado->setObjectName(QStringLiteral("dbCodAlmoxarifado"));
-    liga(dbCodAlmoxarifado, "CODIGO_ALMOXARIFADO");
+    ligaCampo(dbCodAlmoxarifado, "CODIGO_ALMOXARIFADO");
     dbCodAlmoxarifado->setFixedWidth(70);
     dbCodAlmoxarifado->onExit = [this] { dbCodAlmoxarifadoExit(); };
     bPsqAlmoxarifado = botaoPesquisa(Panel1, QStringLiteral("bPsqAlmoxarifado"));
     dblAlmoxarifado = new ui::DbEdit(Panel1);
     dblAlmoxarifado->setObjectName(QStringLiteral("dblAlmoxarifado"));
-    liga(dblAlmoxarifado, "NOME_ALMOXARIFADO");
+    ligaCampo(dblAlmoxarifado, "NOME_ALMOXARIFADO");
     dblAlmoxarifado->setReadOnly(true);
     dblAlmoxarifado->setFocusPolicy(Qt::NoFocus);
     dbDTdata = new ui::DbDateEdit(Panel1);
     dbDTdata->setObjectName(QStringLiteral("dbDTdata"));
-    liga(dbDTdata, "DATA");
+    ligaCampo(dbDTdata, "DATA");
     dbDTdata->setReadOnly(true);
     dbDTdata->setFixedWidth(90);
 
@@ -230,15 +264,18 @@ void TF_InventarioDetalhe::buildHeader()
     almox->addWidget(dblAlmoxarifado, 1);
     grade->addWidget(rotulo(QStringLiteral("Almoxarifado"), Panel1, dbCodAlmoxarifado), 1, 0);
     grade->addLayout(almox, 1, 1, 1, 5);
+}
 
-    // Situation box at the right.
+// The situation box at the right, beside every row.
+void TF_InventarioDetalhe::buildSituacao(QGridLayout* grade)
+{
     grpSituacao = new QGroupBox(QStringLiteral("Situação Contagem"), Panel1);
     grpSituacao->setObjectName(QStringLiteral("grpSituacao"));
     auto* sit = new QGridLayout(grpSituacao);
     sit->setContentsMargins(6, 4, 6, 4);
     dbSituacao = new ui::DbLabel(grpSituacao);
     dbSituacao->setObjectName(QStringLiteral("dbSituacao"));
-    liga(dbSituacao, "DESCRICAO_SITUACAO");
+    ligaCampo(dbSituacao, "DESCRICAO_SITUACAO");
     QFont situacao = dbSituacao->font();
     situacao.setBold(true);
     situacao.setPointSize(situacao.pointSize() + 2);
@@ -246,12 +283,12 @@ void TF_InventarioDetalhe::buildHeader()
     dbSituacao->setStyleSheet(QStringLiteral("color: navy"));
     dbInicio = new ui::DbEdit(grpSituacao);
     dbInicio->setObjectName(QStringLiteral("dbInicio"));
-    liga(dbInicio, "DATA_INICIO_CONTAGEM");
+    ligaCampo(dbInicio, "DATA_INICIO_CONTAGEM");
     dbInicio->setReadOnly(true);
     dbInicio->setFocusPolicy(Qt::NoFocus);
     dbFim = new ui::DbEdit(grpSituacao);
     dbFim->setObjectName(QStringLiteral("dbFim"));
-    liga(dbFim, "DATA_FIM_CONTAGEM");
+    ligaCampo(dbFim, "DATA_FIM_CONTAGEM");
     dbFim->setReadOnly(true);
     dbFim->setFocusPolicy(Qt::NoFocus);
     sit->addWidget(dbSituacao, 0, 0, 1, 2, Qt::AlignHCenter);
@@ -259,23 +296,31 @@ void TF_InventarioDetalhe::buildHeader()
     sit->addWidget(dbInicio, 1, 1);
     sit->addWidget(rotulo(QStringLiteral("Fim"), grpSituacao), 2, 0);
     sit->addWidget(dbFim, 2, 1);
-    grade->addWidget(grpSituacao, 0, 6, 4, 1);
+    // The box spans every row, so that hiding the stock base date row takes
+    // its height away from the header instead of leaving a gap.
+    grade->addWidget(grpSituacao, 0, 6, 5, 1, Qt::AlignTop);
+}
 
-    // Stock base date row.
+// The stock base date row.
+void TF_InventarioDetalhe::buildLinhaDataBase(QGridLayout* grade)
+{
     pnlDataBase = new QFrame(Panel1);
     pnlDataBase->setObjectName(QStringLiteral("pnlDataBase"));
     auto* base = new QHBoxLayout(pnlDataBase);
     base->setContentsMargins(0, 0, 0, 0);
     dbDTdatabase = new ui::DbDateEdit(pnlDataBase);
     dbDTdatabase->setObjectName(QStringLiteral("dbDTdatabase"));
-    liga(dbDTdatabase, "DATA_BASE_ESTOQUE");
+    ligaCampo(dbDTdatabase, "DATA_BASE_ESTOQUE");
     dbDTdatabase->setFixedWidth(90);
     base->addWidget(rotulo(QStringLiteral("Data Base Estoque"), pnlDataBase, dbDTdatabase));
     base->addWidget(dbDTdatabase);
     base->addStretch(1);
     grade->addWidget(pnlDataBase, 2, 0, 1, 6);
+}
 
-    // Cost source row.
+// The cost source row.
+void TF_InventarioDetalhe::buildLinhaCustoMedio(QGridLayout* grade)
+{
     pnlCustoMedio = new QFrame(Panel1);
     pnlCustoMedio->setObjectName(QStringLiteral("pnlCustoMedio"));
     auto* custo = new QHBoxLayout(pnlCustoMedio);
@@ -283,14 +328,19 @@ void TF_InventarioDetalhe::buildHeader()
     dbcbCustoMedio = new ui::DbComboBox(pnlCustoMedio);
     dbcbCustoMedio->setObjectName(QStringLiteral("dbcbCustoMedio"));
     dbcbCustoMedio->addItems({QStringLiteral("Tabela Custo"), QStringLiteral("Custo Medio Anterior")});
-    liga(dbcbCustoMedio, "CUSTO_MEDIO");
+    // The bound list is the one writer of the cost source: choosing an item
+    // writes its index to CUSTO_MEDIO.
+    ligaCampo(dbcbCustoMedio, "CUSTO_MEDIO");
     dbcbCustoMedio->setMinimumWidth(170);
     custo->addWidget(rotulo(QStringLiteral("Custo do Ajuste"), pnlCustoMedio, dbcbCustoMedio));
     custo->addWidget(dbcbCustoMedio);
     custo->addStretch(1);
     grade->addWidget(pnlCustoMedio, 3, 0, 1, 6);
+}
 
-    // Operation and reason.
+// Operation, reason and the kind in large type.
+void TF_InventarioDetalhe::buildOperacao(QGridLayout* grade)
+{
     pnlOperacao = new QFrame(Panel1);
     pnlOperacao->setObjectName(QStringLiteral("pnlOperacao"));
     auto* op = new QGridLayout(pnlOperacao);
@@ -299,29 +349,29 @@ void TF_InventarioDetalhe::buildHeader()
     op->setVerticalSpacing(4);
     DBEditOperacao = new ui::DbEdit(pnlOperacao);
     DBEditOperacao->setObjectName(QStringLiteral("DBEditOperacao"));
-    liga(DBEditOperacao, "CODIGO_OPERACAO");
+    ligaCampo(DBEditOperacao, "CODIGO_OPERACAO");
     DBEditOperacao->setFixedWidth(70);
     DBEditOperacao->onExit = [this] { DBEditOperacaoExit(); };
     SpdBOperacao = botaoPesquisa(pnlOperacao, QStringLiteral("SpdBOperacao"));
     dbDescricaoOperacao = new ui::DbEdit(pnlOperacao);
     dbDescricaoOperacao->setObjectName(QStringLiteral("dbDescricaoOperacao"));
-    liga(dbDescricaoOperacao, "DESCRICAO_OPERACAO");
+    ligaCampo(dbDescricaoOperacao, "DESCRICAO_OPERACAO");
     dbDescricaoOperacao->setReadOnly(true);
     dbDescricaoOperacao->setFocusPolicy(Qt::NoFocus);
     edtMotivo = new ui::DbEdit(pnlOperacao);
     edtMotivo->setObjectName(QStringLiteral("edtMotivo"));
-    liga(edtMotivo, "ID_MOTIVO_INVENTARIO");
+    ligaCampo(edtMotivo, "ID_MOTIVO_INVENTARIO");
     edtMotivo->setFixedWidth(70);
     edtMotivo->onExit = [this] { edtMotivoExit(); };
     btnMotivo = botaoPesquisa(pnlOperacao, QStringLiteral("btnMotivo"));
     dbDescricaoMotivo = new ui::DbEdit(pnlOperacao);
     dbDescricaoMotivo->setObjectName(QStringLiteral("dbDescricaoMotivo"));
-    liga(dbDescricaoMotivo, "DESCRICAO_MOTIVO");
+    ligaCampo(dbDescricaoMotivo, "DESCRICAO_MOTIVO");
     dbDescricaoMotivo->setReadOnly(true);
     dbDescricaoMotivo->setFocusPolicy(Qt::NoFocus);
     dbTipoOperacao = new ui::DbLabel(pnlOperacao);
     dbTipoOperacao->setObjectName(QStringLiteral("dbTipoOperacao"));
-    liga(dbTipoOperacao, "TIPOOPERACAO");
+    ligaCampo(dbTipoOperacao, "TIPOOPERACAO");
     QFont grande = dbTipoOperacao->font();
     grande.setBold(true);
     grande.setPointSize(14);
@@ -344,10 +394,12 @@ void TF_InventarioDetalhe::buildHeader()
     op->addLayout(linha(edtMotivo, btnMotivo, dbDescricaoMotivo), 1, 1);
     op->addWidget(dbTipoOperacao, 0, 2, 2, 1);
     op->setColumnStretch(1, 1);
-    grade->addWidget(pnlOperacao, 4, 0, 1, 7);
-    grade->setColumnStretch(3, 1);
+    grade->addWidget(pnlOperacao, 4, 0, 1, 6);
+}
 
-    // F3 opens the search of a code field.
+// F3 in a code field clicks its search button.
+void TF_InventarioDetalhe::ligaPesquisas()
+{
     auto f3 = [](QWidget* campo, QToolButton* botao) {
         ui::installSearchKey(campo, [botao] {
             if (botao->isEnabled() && botao->isVisible())
@@ -360,18 +412,6 @@ void TF_InventarioDetalhe::buildHeader()
     ui::connectGuarded(bPsqAlmoxarifado, &QToolButton::clicked, this, [this] { bPsqAlmoxarifadoClick(); });
     ui::connectGuarded(SpdBOperacao, &QToolButton::clicked, this, [this] { SpdBOperacaoClick(); });
     ui::connectGuarded(btnMotivo, &QToolButton::clicked, this, [this] { btnMotivoClick(); });
-    ui::connectGuarded(dbcbCustoMedio, &QComboBox::activated, this, [this] { dbcbCustoMedioChange(); });
-
-    // Tab order of the header.
-    setTabOrder(dbCodAlmoxarifado, dbDTdatabase);
-    setTabOrder(dbDTdatabase, dbcbCustoMedio);
-    setTabOrder(dbcbCustoMedio, DBEditOperacao);
-    setTabOrder(DBEditOperacao, edtMotivo);
-
-    btnImprimir = addToolButton(QStringLiteral("btnImprimir"), QStringLiteral("&Imprimir"),
-                                QStringLiteral("Imprimir a Contagem"), QStringLiteral("print"), Template_Separator2);
-    btnImprimir->hide();
-    ui::connectGuarded(btnImprimir, &QToolButton::clicked, this, [this] { btnImprimirClick(); });
 }
 
 void TF_InventarioDetalhe::buildSideBar()
@@ -485,32 +525,20 @@ void TF_InventarioDetalhe::FormShow(QObject* Sender)
     db::Query& cab = cabecalho();
     const bool aberto = cab.isActive();
     if (aberto) {
-        const int situacao = static_cast<int>(campo(QStringLiteral("SITUACAO")).asInteger());
-        if (modoEndereco()) {
-            HabilitaControles(situacao);
-            Q_InventarioEndereco->close();
-            Q_InventarioEndereco->open();
-            cxGrid_InventarioEndereco->setGroupColumn(
-                cxGrid_InventarioEndereco->columnByField(QStringLiteral("DESCRICAO_CAMARA"))->index());
-            cxGrid_InventarioEndereco->expandAll();
-            b_finaliza->setEnabled(situacao == 1 && !Q_InventarioEndereco->isEmpty());
-        } else {
-            AbreProdutos(campo(QStringLiteral("ID_INVENTARIO")).asFloat());
-            HabilitaControles(situacao);
-        }
+        lista().reabre();
+        HabilitaControles(static_cast<int>(campo(QStringLiteral("SITUACAO")).asInteger()));
         HabilitaCabecalho();
     }
 
     cxGrdInventarioProduto->setEditing(false);
     MostraGradeItens(aberto && modoEndereco());
 
-    ui::DataGrid* grade = modoEndereco() ? cxGrid_InventarioEndereco : cxGrdInventarioProduto;
-    if (modoEndereco())
-        cxGrid_InventarioEndereco->setEditing(false);
+    ui::DataGrid& grade = lista().grade();
+    grade.setEditing(false);
     if (dbCodAlmoxarifado->isEnabled() && dbCodAlmoxarifado->isVisible())
         dbCodAlmoxarifado->setFocus();
-    else if (grade->isEnabled() && grade->isVisible())
-        grade->setFocus();
+    else if (grade.isEnabled() && grade.isVisible())
+        grade.setFocus();
 
     // The header area shrinks by the stock base date row when it is hidden.
     pnlDataBase->setVisible(Registro->utiliza_data_base);
@@ -544,7 +572,7 @@ void TF_InventarioDetalhe::HabilitaControles(int s)
     dbDTdatabase->setEnabled(s == 0 || campo(QStringLiteral("DATA_BASE_ESTOQUE")).isNull());
     b_adiciona->setEnabled(s == 0);
     b_modifica->setEnabled(s == 0);
-    b_exclui->setEnabled(s == 0 || s == 1);
+    b_exclui->setEnabled(!NO_Update && (s == 0 || s == 1));
     b_IncluiProdutosAlmoxarifado->setEnabled(s == 0);
     Adiciona1->setEnabled(b_adiciona->isEnabled());
     Modifica1->setEnabled(b_modifica->isEnabled());
@@ -601,8 +629,10 @@ void TF_InventarioDetalhe::dbCodAlmoxarifadoExit()
         campo(QStringLiteral("ALMOXARIFADO")).clear();
         return;
     }
+    // The same companies as the search offers.
     const QVariant nome = BuscaValor(QStringLiteral("ORVEX_MAT.V_ALMOXARIFADO"), QStringLiteral("nome"),
-                                     QStringLiteral("codigo_almoxarifado"), {}, codigo.asFloat());
+                                     QStringLiteral("codigo_almoxarifado"),
+                                     QStringLiteral("orvex.permissao_empresa(codigo_empresa) = 1"), codigo.asFloat());
     if (nome.isNull()) {
         ui::interaction().messageDlg(QStringLiteral("Almoxarifado não cadastrado ou inativo no Sistema!"),
                                      ui::DlgType::Information, ui::mbOk, this);
@@ -665,15 +695,7 @@ void TF_InventarioDetalhe::DBEditOperacaoExit()
     campo(QStringLiteral("TIPOOPERACAO")).setValue(q.fieldByName(QStringLiteral("descricao_tipo_operacao")).value());
     campo(QStringLiteral("REALIZAR_CONTAGEM_ENDERECO"))
         .setValue(q.fieldByName(QStringLiteral("realizar_contagem_endereco")).value());
-    if (enderecos) {
-        Q_InventarioEndereco->close();
-        Q_InventarioEndereco->open();
-        cxGrid_InventarioEndereco->setGroupColumn(
-            cxGrid_InventarioEndereco->columnByField(QStringLiteral("DESCRICAO_CAMARA"))->index());
-        cxGrid_InventarioEndereco->expandAll();
-    } else {
-        AbreProdutos(campo(QStringLiteral("ID_INVENTARIO")).asFloat());
-    }
+    lista().reabre();
     MostraGradeItens(enderecos);
 }
 
@@ -730,11 +752,10 @@ void TF_InventarioDetalhe::btnMotivoClick()
     edtMotivoExit();
 }
 
-void TF_InventarioDetalhe::dbcbCustoMedioChange()
+void TF_InventarioDetalhe::focaOperacao()
 {
-    if (dbcbCustoMedio->currentIndex() < 0 || !Registro->DS_MainTable->edit())
-        return;
-    campo(QStringLiteral("CUSTO_MEDIO")).setAsInteger(dbcbCustoMedio->currentIndex());
+    if (DBEditOperacao->isVisible() && DBEditOperacao->isEnabled())
+        DBEditOperacao->setFocus();
 }
 
 void TF_InventarioDetalhe::btnImprimirClick()

@@ -4,10 +4,15 @@
 #include "forms/base/TF_DetailGrid5.h"
 
 #include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
 
 #include <functional>
 
 class QFrame;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QToolButton;
@@ -18,6 +23,7 @@ class Query;
 } // namespace db
 namespace ui {
 class BusyNote;
+class DataControl;
 class DataGrid;
 class DataSource;
 class DbComboBox;
@@ -26,6 +32,7 @@ class DbEdit;
 class DbLabel;
 } // namespace ui
 
+class ListaItens;
 class TF_Inventario;
 
 // Where one inventory is set up: the header of the register's current row
@@ -114,12 +121,14 @@ public:
     void SpdBOperacaoClick();
     void edtMotivoExit();
     void btnMotivoClick();
-    void dbcbCustoMedioChange();
     void btnImprimirClick();
 
     void HabilitaControles(int situacao);
     void HabilitaCabecalho();
     void MostraGradeItens(bool enderecos);
+    // Moves the focus to the operation field when it can take it (a header
+    // check refused the operation).
+    void focaOperacao();
     void AbreProdutos(double idInventario);
 
     // Items.
@@ -178,7 +187,8 @@ public:
     db::Field& campo(const QString& nome) const;
     // The inventory counts storage addresses.
     bool modoEndereco() const;
-    // The list of the counting mode.
+    // The list of the counting mode, and its query.
+    ListaItens& lista() const;
     db::Query& listaAtiva() const;
 
 private:
@@ -193,13 +203,25 @@ private:
     ui::BusyNote* m_processo = nullptr; // not owned: the note of the running finish or undo
 
     void buildHeader();
+    void ligaCampo(ui::DataControl* controle, const char* campo);
+    void buildLinhaInventario(QGridLayout* grade);
+    void buildSituacao(QGridLayout* grade);
+    void buildLinhaDataBase(QGridLayout* grade);
+    void buildLinhaCustoMedio(QGridLayout* grade);
+    void buildOperacao(QGridLayout* grade);
+    void ligaPesquisas();
     void buildSideBar();
     void buildGrids();
     void buildQueries();
     void gravaCabecalhoEmEdicao();
-    void aplicaItem(db::Query& lista);
-    void incluiEnderecosPorCamara();
-    void incluiProdutosAlmoxarifado();
+    // Writes the posted row of a list, with what must go with it, in one
+    // transaction; a refused row goes back to being edited.
+    void gravaItem(db::Query& lista, ui::DataGrid& grade, const std::function<void()>& junto);
+    void voltaParaPendente();
+
+    QVariant m_camaraDaLinha; // chamber of the row a new address was added from
+    std::unique_ptr<ListaItens> m_enderecos;
+    std::unique_ptr<ListaItens> m_produtos;
 };
 
 // The detail form of the most recently created register.

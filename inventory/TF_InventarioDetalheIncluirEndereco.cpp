@@ -190,15 +190,21 @@ void TF_InventarioDetalheIncluirEndereco::Spb_CamaraClick()
 
 void TF_InventarioDetalheIncluirEndereco::Edt_CamaraExit()
 {
+    procuraCamara();
+}
+
+bool TF_InventarioDetalheIncluirEndereco::procuraCamara()
+{
     const double numero = numeroCamara(Edt_Camara->text());
     auto semCamara = [this] {
+        m_camaraProcurada.clear();
         lblCamara->clear();
         Edt_Camara->setFocus();
         desabilitaComponentes();
     };
     if (numero == 0) {
         semCamara();
-        return;
+        return false;
     }
     if (std::trunc(numero) != numero || std::abs(numero) > std::numeric_limits<int>::max())
         throw db::DbError(QStringLiteral("'%1' não é um valor inteiro válido").arg(Edt_Camara->text().trimmed()));
@@ -214,7 +220,7 @@ void TF_InventarioDetalheIncluirEndereco::Edt_CamaraExit()
         ui::interaction().messageDlg(QStringLiteral("Câmara inválida ou não cadastrada."), ui::DlgType::Warning,
                                      ui::mbOk, this);
         semCamara();
-        return;
+        return false;
     }
     V_Id_Camara = q.fieldByName(QStringLiteral("id_camara")).asFloat();
     lblCamara->setText(q.fieldByName(QStringLiteral("descricao_camara")).asString());
@@ -233,6 +239,8 @@ void TF_InventarioDetalheIncluirEndereco::Edt_CamaraExit()
             e->setFocus();
             break;
         }
+    m_camaraProcurada = Edt_Camara->text().trimmed();
+    return true;
 }
 
 void TF_InventarioDetalheIncluirEndereco::B_GravaClick()
@@ -245,6 +253,10 @@ void TF_InventarioDetalheIncluirEndereco::B_GravaClick()
         Edt_Camara->setFocus();
         core::abort();
     }
+    // The code may have been typed without leaving the field: include the
+    // chamber that is typed, never the one of an earlier lookup.
+    if (texto != m_camaraProcurada && !procuraCamara())
+        core::abort();
     db::Query& inclui = *Detalhe->Q_Inclui_Endereco_Almoxarifado;
     try {
         db::Transaction tx(*inclui.database(), db::Transaction::Join);

@@ -47,8 +47,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Looks up the typed chamber; false (after the warning) when unknown.
+    bool procuraCamara();
     QList<QLineEdit*> componentes() const;
     void desabilitaComponentes();
+
+    QString m_camaraProcurada; // the chamber code V_Id_Camara belongs to
 };
 
 // The dialog while it is shown.

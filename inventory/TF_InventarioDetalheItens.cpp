@@ -9,8 +9,8 @@
 #include "db/Transaction.h"
 #include "forms/dialogs/SearchDialogs.h"
 #include "inventory/InventarioSql.h"
+#include "inventory/ListaItens.h"
 #include "inventory/TF_Inventario.h"
-#include "inventory/TF_InventarioDetalheIncluirEndereco.h"
 #include "session/ServerRoutines.h"
 #include "ui/DataGrid.h"
 #include "ui/DataSource.h"
@@ -19,6 +19,8 @@
 #include <QAction>
 #include <QScopeGuard>
 #include <QToolButton>
+
+#include <functional>
 
 #include <memory>
 
@@ -72,12 +74,11 @@ void TF_InventarioDetalhe::b_adicionaClick()
 {
     gravaCabecalhoEmEdicao();
     try {
-        ui::DataGrid* grade = modoEndereco() ? cxGrid_InventarioEndereco : cxGrdInventarioProduto;
-        db::Query& lista = listaAtiva();
-        grade->setFocus();
-        grade->setFocusedColumn(0);
-        lista.append();
-        grade->setEditing(true);
+        ListaItens& itens = lista();
+        itens.grade().setFocus();
+        itens.grade().setFocusedColumn(0);
+        itens.consulta().append();
+        itens.grade().setEditing(true);
     } catch (...) {
         // Adding ends quietly; what went wrong was shown by the step itself.
     }
@@ -88,43 +89,61 @@ void TF_InventarioDetalhe::b_modificaClick()
 {
     gravaCabecalhoEmEdicao();
     try {
-        ui::DataGrid* grade = modoEndereco() ? cxGrid_InventarioEndereco : cxGrdInventarioProduto;
-        db::Query& lista = listaAtiva();
-        grade->setFocus();
-        grade->setFocusedColumn(0);
-        lista.edit();
-        grade->setEditing(true);
+        ListaItens& itens = lista();
+        itens.grade().setFocus();
+        itens.grade().setFocusedColumn(0);
+        itens.consulta().edit();
+        itens.grade().setEditing(true);
     } catch (...) {
     }
 }
 
 void TF_InventarioDetalhe::b_excluiClick()
 {
-    const bool enderecos = modoEndereco();
-    db::Query& lista = listaAtiva();
+    ListaItens& itens = lista();
+    db::Query& lista = itens.consulta();
     if (!lista.isActive() || lista.isEmpty()) {
         advertencia(QStringLiteral("Não existe nenhum registro para ser excluído!"), this);
         core::abort();
     }
-    // The clean-up of the item and its removal stand or fall together.
+    if (NO_Update)
+        core::abort(); // no update permission: items stay as they are
+    // The clean-up of the item, its removal and, for the last item, the way
+    // back to a pending header stand or fall together; the list forgets the
+    // row only once the database has.
+    bool ultimo = false;
     try {
-        db::Transaction tx(*lista.database(), db::Transaction::Join);
+        db::Transaction tx(*lista.database(), db::Transaction::Own);
         lista.deleteRecord();
+        ultimo = lista.isEmpty();
+        if (ultimo)
+            voltaParaPendente();
         tx.commit();
     } catch (...) {
-        if (lista.updatesPending())
-            lista.cancelUpdates();
+        lista.cancelUpdates();
         throw;
     }
-    if (lista.isEmpty()) {
+    lista.commitUpdates();
+    if (ultimo) {
         if (!editando(cabecalho()))
             cabecalho().edit();
         campo(QStringLiteral("SITUACAO")).setAsInteger(0);
         campo(QStringLiteral("DESCRICAO_SITUACAO")).setAsString(QStringLiteral("Pendente"));
+        campo(QStringLiteral("DATA_INICIO_CONTAGEM")).clear();
     }
-    if (enderecos)
-        AtualizaEnderecos();
+    itens.atualiza();
     HabilitaControles(static_cast<int>(campo(QStringLiteral("SITUACAO")).asInteger()));
+}
+
+// A started inventory without items is pending again: no start date and no
+// released count, written with the delete of its last item.
+void TF_InventarioDetalhe::voltaParaPendente()
+{
+    if (campo(QStringLiteral("SITUACAO")).asInteger() == 0)
+        return;
+    auto q = consulta(this, inventario::sql::voltaParaPendente());
+    q->paramByName(QStringLiteral("id_inventario")).setAsFloat(campo(QStringLiteral("ID_INVENTARIO")).asFloat());
+    q->execSQL();
 }
 
 // ---------------------------------------------------------------- opening and new rows
@@ -142,6 +161,9 @@ void TF_InventarioDetalhe::Q_InventarioEnderecoAfterInsert()
         .setAsFloat(ProximoValorSequence(QStringLiteral("ORVEX_PCP.SQ_INVENTARIO_ENDERECO")));
     q.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).setValue(campo(QStringLiteral("CODIGO_ALMOXARIFADO")).value());
     q.fieldByName(QStringLiteral("ID_INVENTARIO")).setValue(campo(QStringLiteral("ID_INVENTARIO")).value());
+    // Shown under the chamber the user was in until its code says otherwise
+    // (display only: the chamber is not a column of the item).
+    q.fieldByName(QStringLiteral("DESCRICAO_CAMARA")).setValue(m_camaraDaLinha);
 }
 
 void TF_InventarioDetalhe::Q_InventarioProdutoAfterInsert()
@@ -156,6 +178,9 @@ void TF_InventarioDetalhe::Q_InventarioProdutoAfterInsert()
 
 void TF_InventarioDetalhe::View_InventarioEnderecoCODIGO_ENDERECOPropertiesButtonClick()
 {
+    // Only while adding or altering an item: F3 reaches the cell otherwise too.
+    if (!editando(*Q_InventarioEndereco))
+        return;
     const QVariant escolhido = F_PesquisaGlobal5->Open(
         inventario::sql::pesquisaEndereco(campo(QStringLiteral("CODIGO_ALMOXARIFADO")).asInteger(),
                                           campo(QStringLiteral("ID_INVENTARIO")).asInteger()),
@@ -163,8 +188,6 @@ void TF_InventarioDetalhe::View_InventarioEnderecoCODIGO_ENDERECOPropertiesButto
     if (escolhido.isNull())
         return;
     db::Query& q = *Q_InventarioEndereco;
-    if (!editando(q))
-        q.edit();
     q.fieldByName(QStringLiteral("CODIGO_ENDERECO")).setValue(escolhido);
     ValidaEndereco();
     AtualizaEnderecos();
@@ -226,26 +249,48 @@ void TF_InventarioDetalhe::Q_InventarioEnderecoBeforePost()
     }
 }
 
-void TF_InventarioDetalhe::aplicaItem(db::Query& lista)
+void TF_InventarioDetalhe::gravaItem(db::Query& lista, ui::DataGrid& grade, const std::function<void()>& junto)
 {
+    // What the user typed, to give the row back when the database refuses it.
+    const bool novo = lista.pendingKind(lista.bookmark()) == db::Query::UpdateKind::Insert;
+    QVariantList valores;
+    for (int i = 0; i < lista.fieldCount(); ++i)
+        valores << lista.field(i).value();
     try {
+        db::Transaction tx(*lista.database(), db::Transaction::Own);
         lista.applyUpdates();
-        lista.commitUpdates();
+        if (junto)
+            junto();
+        tx.commit();
     } catch (...) {
-        // A row the database refused must not stay in the list as if saved.
+        // Neither the row nor what goes with it stays; the row goes back to
+        // being edited, for correction.
         lista.cancelUpdates();
+        if (novo) {
+            lista.append();
+        } else {
+            lista.locate(lista.field(0).name(), {valores.value(0)});
+            lista.edit();
+        }
+        for (int i = 0; i < lista.fieldCount(); ++i)
+            lista.field(i).setValue(valores.value(i));
+        grade.setEditing(true);
         throw;
     }
+    lista.commitUpdates();
+    grade.setEditing(false);
 }
 
 void TF_InventarioDetalhe::Q_InventarioEnderecoAfterPost()
 {
     db::Query& q = *Q_InventarioEndereco;
-    aplicaItem(q);
-    cxGrid_InventarioEndereco->setEditing(false);
-    if (campo(QStringLiteral("SITUACAO")).asInteger() == 1)
-        BloqueiaLotesEndereco(q.fieldByName(QStringLiteral("ID_INVENTARIO")).asFloat(), 1,
-                              q.fieldByName(QStringLiteral("ID_ENDERECO_ALMOXARIFADO")).asFloat());
+    const double inventario = q.fieldByName(QStringLiteral("ID_INVENTARIO")).asFloat();
+    const double endereco = q.fieldByName(QStringLiteral("ID_ENDERECO_ALMOXARIFADO")).asFloat();
+    const bool iniciado = campo(QStringLiteral("SITUACAO")).asInteger() == 1;
+    gravaItem(q, *cxGrid_InventarioEndereco, [&] {
+        if (iniciado)
+            BloqueiaLotesEndereco(inventario, 1, endereco);
+    });
 }
 
 void TF_InventarioDetalhe::Q_InventarioEnderecoBeforeDelete()
@@ -283,7 +328,8 @@ void TF_InventarioDetalhe::Q_InventarioEnderecoBeforeDelete()
 
 void TF_InventarioDetalhe::Q_InventarioEnderecoAfterDelete()
 {
-    aplicaItem(*Q_InventarioEndereco);
+    // Inside the delete's transaction; the list forgets the row after its commit.
+    Q_InventarioEndereco->applyUpdates();
 }
 
 void TF_InventarioDetalhe::Q_InventarioEnderecoAfterScroll()
@@ -301,7 +347,7 @@ void TF_InventarioDetalhe::Q_InventarioEnderecoAfterScroll()
         c->open();
         contadas = c->field(0).asInteger();
     }
-    b_exclui->setEnabled((situacao == 0 || situacao == 1) && contadas == 0);
+    b_exclui->setEnabled(!NO_Update && (situacao == 0 || situacao == 1) && contadas == 0);
     Exclui1->setEnabled(b_exclui->isEnabled());
 }
 
@@ -333,14 +379,14 @@ void TF_InventarioDetalhe::AtualizaEnderecos()
 
 void TF_InventarioDetalhe::DBTVInventarioProdutoCODIGO_PRODUTOPropertiesButtonClick()
 {
+    if (!editando(*Q_InventarioProduto))
+        return;
     const QVariant escolhido =
         F_PesquisaGlobal5->Open(inventario::sql::pesquisaProduto(campo(QStringLiteral("ID_INVENTARIO")).asInteger()), 1, 2,
                                 3, dialogs::pgWordSearch, QStringLiteral("Descrição"));
     if (escolhido.isNull())
         return;
     db::Query& q = *Q_InventarioProduto;
-    if (!editando(q))
-        q.edit();
     q.fieldByName(QStringLiteral("codigo_produto")).setValue(escolhido);
     BuscaDadosProduto();
 }
@@ -374,6 +420,11 @@ void TF_InventarioDetalhe::Q_InventarioProdutoBeforePost()
         advertencia(QStringLiteral("Informe o produto para poder gravar o item !"), this);
         core::abort();
     }
+    // An unknown code would reach the table without a product.
+    if (q.fieldByName(QStringLiteral("sequencial_produto")).isNull()) {
+        advertencia(QStringLiteral("Produto ") + codigo + QStringLiteral(" não cadastrado no Sistema!"), this);
+        core::abort();
+    }
     // The row being posted counts too: an altered row keeping its code is refused.
     auto dup = consulta(this, inventario::sql::produtoDuplicado());
     dup->paramByName(QStringLiteral("id_inventario")).setAsFloat(campo(QStringLiteral("ID_INVENTARIO")).asFloat());
@@ -387,8 +438,7 @@ void TF_InventarioDetalhe::Q_InventarioProdutoBeforePost()
 
 void TF_InventarioDetalhe::Q_InventarioProdutoAfterPost()
 {
-    aplicaItem(*Q_InventarioProduto);
-    cxGrdInventarioProduto->setEditing(false);
+    gravaItem(*Q_InventarioProduto, *cxGrdInventarioProduto, {});
 }
 
 void TF_InventarioDetalhe::Q_InventarioProdutoBeforeDelete()
@@ -411,7 +461,7 @@ void TF_InventarioDetalhe::Q_InventarioProdutoBeforeDelete()
 
 void TF_InventarioDetalhe::Q_InventarioProdutoAfterDelete()
 {
-    aplicaItem(*Q_InventarioProduto);
+    Q_InventarioProduto->applyUpdates();
 }
 
 void TF_InventarioDetalhe::Q_InventarioProdutoAfterScroll()
@@ -428,7 +478,7 @@ void TF_InventarioDetalhe::Q_InventarioProdutoAfterScroll()
         c->open();
         contado = c->field(0).asInteger() > 0;
     }
-    b_exclui->setEnabled((situacao == 0 || situacao == 1) && !contado);
+    b_exclui->setEnabled(!NO_Update && (situacao == 0 || situacao == 1) && !contado);
     Exclui1->setEnabled(b_exclui->isEnabled());
 }
 
@@ -482,47 +532,5 @@ void TF_InventarioDetalhe::BloqueiaLotesEndereco(double idInventario, int operac
 void TF_InventarioDetalhe::b_IncluiProdutosAlmoxarifadoClick()
 {
     gravaCabecalhoEmEdicao();
-    if (modoEndereco())
-        incluiEnderecosPorCamara();
-    else
-        incluiProdutosAlmoxarifado();
-}
-
-void TF_InventarioDetalhe::incluiEnderecosPorCamara()
-{
-    // A pending row is saved on its own first: leaving the dialog must not
-    // take the user's row with it. The dialog runs the inclusion in a
-    // transaction of its confirm step.
-    if (editando(*Q_InventarioEndereco))
-        Q_InventarioEndereco->post();
-    {
-        auto* dialogo = new TF_InventarioDetalheIncluirEndereco(this);
-        const auto libera = qScopeGuard([dialogo] { delete dialogo; });
-        const auto atualiza = qScopeGuard([this] {
-            try {
-                AtualizaEnderecos();
-                HabilitaControles(static_cast<int>(campo(QStringLiteral("SITUACAO")).asInteger()));
-            } catch (...) {
-            }
-        });
-        ui::interaction().showModal(dialogo);
-    }
-}
-
-void TF_InventarioDetalhe::incluiProdutosAlmoxarifado()
-{
-    try {
-        ui::BusyCursor espera;
-        db::Transaction tx(*Q_Inclui_Produtos_Almoxarifado->database(), db::Transaction::Join);
-        Q_Inclui_Produtos_Almoxarifado->close();
-        Q_Inclui_Produtos_Almoxarifado->paramByName(QStringLiteral("id_inventario"))
-            .setAsFloat(campo(QStringLiteral("ID_INVENTARIO")).asFloat());
-        Q_Inclui_Produtos_Almoxarifado->execSQL();
-        tx.commit();
-    } catch (...) {
-        AbreProdutos(campo(QStringLiteral("ID_INVENTARIO")).asFloat());
-        throw;
-    }
-    AbreProdutos(campo(QStringLiteral("ID_INVENTARIO")).asFloat());
-    HabilitaControles(static_cast<int>(campo(QStringLiteral("SITUACAO")).asInteger()));
+    lista().incluiVarios();
 }

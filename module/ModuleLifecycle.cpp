@@ -5,6 +5,7 @@
 #include "core/Convert.h"
 #include "db/Database.h"
 #include "db/DbError.h"
+#include "db/Query.h"
 #include "forms/base/TF_ProcessarContabilizacaoInconsistencia.h"
 #include "forms/dialogs/SearchDialogs.h"
 #include "forms/dialogs/TF_FiltroGlobal2.h"
@@ -95,6 +96,11 @@ void dbSync(pg_conn* handle)
     load();
     ui::setExceptionHandler([](const std::exception& e) { F_Erro->Translate(nullptr, e); });
     db::Database* database = DataModule_Library->Database1;
+    // A window left open (a free-standing register) keeps its data: what was
+    // open is read again on the connection received.
+    QList<QPointer<db::Query>> abertas;
+    for (db::Query* q : database->activeDataSets())
+        abertas << q;
     database->closeDataSets();
     database->close();
     if (PQstatus(handle) != CONNECTION_OK)
@@ -107,6 +113,9 @@ void dbSync(pg_conn* handle)
     DataModule_Library->siLangDispatcher_Main->setActiveLanguage(
         core::strToIntDef(database->param(QStringLiteral("LANGUAGE")), 1));
     g_state = State::Synchronised;
+    for (const QPointer<db::Query>& q : std::as_const(abertas))
+        if (q && !q->isActive())
+            q->open();
 }
 
 void exFInventario(bool modal)

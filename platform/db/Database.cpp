@@ -186,6 +186,15 @@ void Database::closeDataSets()
         q->close();
 }
 
+QList<Query*> Database::activeDataSets() const
+{
+    QList<Query*> active;
+    for (Query* q : m_queries)
+        if (q->isActive())
+            active << q;
+    return active;
+}
+
 void Database::close()
 {
     closeDataSets();

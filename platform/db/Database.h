@@ -59,6 +59,8 @@ public:
     bool ownsHandle() const { return m_owned; }
     void close();
     void closeDataSets();
+    // The open queries of this database, in the order they were attached.
+    QList<Query*> activeDataSets() const;
 
     void startTransaction();
     void commit();

@@ -221,6 +221,12 @@ void DataControl::focusLeft(QFocusEvent* event)
     guard([&] {
         try {
             commit();
+            // A leave step that refuses (its message shown, then an abort)
+            // keeps the user in the control as well.
+            if (onExit) {
+                const auto handler = onExit;
+                handler();
+            }
         } catch (...) {
             // Classic behaviour: the control keeps the focus with its text selected.
             QPointer<QWidget> self = m_self;
@@ -232,10 +238,6 @@ void DataControl::focusLeft(QFocusEvent* event)
                     edit->selectAll();
             });
             throw;
-        }
-        if (onExit) {
-            const auto handler = onExit;
-            handler();
         }
     });
 }

@@ -638,9 +638,10 @@ void DataGrid::syncFromQuery()
     const int col = std::max(0, m_focusedColumn >= 0 ? m_focusedColumn : m_view->firstShownColumn());
     QModelIndex target = m_model->indexOfRow(row, col);
     // A record inside a collapsed group is stood for by its group row; a
-    // record being inserted opens its group, to be typed into.
+    // record being inserted or edited opens its group, to be typed into (its
+    // group may change as it is typed).
     if (target.isValid() && target.parent().isValid() && !m_view->isExpanded(target.parent())) {
-        if (q->state() == db::Query::State::Insert)
+        if (q->state() == db::Query::State::Insert || q->state() == db::Query::State::Edit)
             m_view->expand(target.parent());
         else
             target = target.parent();

@@ -19,9 +19,9 @@ DbDateEdit::DbDateEdit(QWidget* parent)
     : QLineEdit(parent)
     , DataControl(this)
 {
-    QAction* button = addAction(icon(QStringLiteral("calendar")), QLineEdit::TrailingPosition);
-    button->setObjectName(QStringLiteral("calendarButton"));
-    connectGuarded(button, &QAction::triggered, this, [this] { showCalendar(); });
+    m_button = addAction(icon(QStringLiteral("calendar")), QLineEdit::TrailingPosition);
+    m_button->setObjectName(QStringLiteral("calendarButton"));
+    connectGuarded(m_button, &QAction::triggered, this, [this] { showCalendar(); });
     connect(this, &QLineEdit::textEdited, this, [this] {
         if (isLoading() || hasPendingChange())
             return;
@@ -59,6 +59,14 @@ void DbDateEdit::storeValue(db::Field& field)
         field.setValue(*dt);
     else
         field.setValue(dt->date());
+}
+
+void DbDateEdit::changeEvent(QEvent* event)
+{
+    QLineEdit::changeEvent(event);
+    // A read-only date offers no calendar.
+    if (event->type() == QEvent::ReadOnlyChange)
+        m_button->setVisible(!isReadOnly());
 }
 
 void DbDateEdit::showCalendar()

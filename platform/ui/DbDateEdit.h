@@ -13,7 +13,8 @@ namespace ui {
 // text is null. A typed date is committed on leaving (a text that is not a
 // date fails there, and the focus stays); a date picked from the calendar
 // button is written at once. A date-and-time field keeps a typed time, else
-// gets midnight. Read-only through QLineEdit::setReadOnly.
+// gets midnight. Read-only through QLineEdit::setReadOnly, which also hides
+// the calendar button.
 class DbDateEdit : public QLineEdit, public DataControl {
     Q_OBJECT
 public:
@@ -35,9 +36,11 @@ protected:
 
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QPointer<QCalendarWidget> m_calendar;
+    QAction* m_button = nullptr; // the calendar button (owned by the edit)
 };
 
 } // namespace ui

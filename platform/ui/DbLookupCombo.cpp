@@ -33,7 +33,12 @@ DbLookupCombo::DbLookupCombo(QWidget* parent)
     : QComboBox(parent)
     , DataControl(this)
 {
-    connect(this, &QComboBox::activated, this, [this](int index) { choose(index); });
+    // The list hides itself before it reports the chosen item: the close-up
+    // waits for the choice so that its handler sees the new key.
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        choose(index);
+        finishCloseUp();
+    });
 }
 
 bool DbLookupCombo::sameKey(const QVariant& a, const QVariant& b)
@@ -153,8 +158,19 @@ void DbLookupCombo::hidePopup()
 {
     const bool wasOpen = view()->window()->isVisible();
     QComboBox::hidePopup();
-    if (wasOpen)
-        emit closeUp();
+    if (!wasOpen || m_closeUpPending)
+        return;
+    m_closeUpPending = true;
+    // Closed without a choice (Esc, a click elsewhere): nothing else follows.
+    QMetaObject::invokeMethod(this, [this] { finishCloseUp(); }, Qt::QueuedConnection);
+}
+
+void DbLookupCombo::finishCloseUp()
+{
+    if (!m_closeUpPending)
+        return;
+    m_closeUpPending = false;
+    emit closeUp();
 }
 
 void DbLookupCombo::keyPressEvent(QKeyEvent* event)

@@ -18,7 +18,10 @@ namespace ui {
 // rows). Keys compare as numbers when both are numbers, else as texts.
 //
 // Signals: closeUp() each time the drop-down list closes, whether or not the
-// choice changed; keyValueChanged() when the user chose another key.
+// choice changed, and always after a choice made in the list (mouse, Enter)
+// is stored; a list closed without a choice (Esc, a click elsewhere) raises
+// it once control returns to the event loop. keyValueChanged() when the user
+// chose another key.
 class DbLookupCombo : public QComboBox, public DataControl {
     Q_OBJECT
 public:
@@ -61,6 +64,7 @@ private:
     void rebuild();
     void selectKey();
     void choose(int index);
+    void finishCloseUp();
 
     QPointer<DataSource> m_list; // not owned
     QList<QMetaObject::Connection> m_listConnections;
@@ -68,6 +72,7 @@ private:
     QString m_listField;
     QVariant m_key;
     bool m_readOnly = false;
+    bool m_closeUpPending = false; // the list closed; its choice may still follow
 };
 
 } // namespace ui

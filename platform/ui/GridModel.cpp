@@ -438,6 +438,16 @@ void GridModel::onFieldChanged(int)
     const int row = m_query->row();
     if (row < 0 || row >= m_rowCount)
         return;
+    if (m_grouped && m_query->state() == db::Query::State::Insert) {
+        // A new record is placed where its first values put it; as its group
+        // value is filled in it moves to its group at once. An edited record
+        // stays where it is until posted.
+        const Group& g = m_groups[static_cast<size_t>(m_groupOf[static_cast<size_t>(row)])];
+        if (keyOf(m_query->valueAt(row, m_groupField)) != g.key) {
+            rebuild();
+            return;
+        }
+    }
     const QModelIndex first = indexOfRow(row, 0);
     emit dataChanged(first, first.siblingAtColumn(std::max(0, columnCount() - 1)));
     invalidateSummaries();

@@ -486,12 +486,32 @@ void GridView::setExpandedBulk(const QModelIndexList& indexes, bool expanded)
     executeDelayedItemsLayout();
 }
 
+void GridView::commitData(QWidget* editor)
+{
+    // What the write runs (a post and its handlers) may turn editing off;
+    // the view closes this editor itself once the write is done.
+    QScopedValueRollback<QWidget*> committing(m_committing, editor);
+    QTreeView::commitData(editor);
+}
+
+void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // A write that reset the model (a regroup, a reopen) has already released
+    // the editor whose focus-out or key asks to close it now.
+    if (editor != m_delegate->currentEditor())
+        return;
+    QTreeView::closeEditor(editor, hint);
+}
+
 void GridView::commitPendingEdit()
 {
-    if (QWidget* editor = m_delegate->currentEditor()) {
-        commitData(editor);
+    QWidget* editor = m_delegate->currentEditor();
+    if (!editor || editor == m_committing)
+        return;
+    commitData(editor);
+    // The write may have closed it already (a regroup resets the model).
+    if (m_delegate->currentEditor() == editor)
         closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
 }
 
 int GridView::depthOf(const QModelIndex& index) const

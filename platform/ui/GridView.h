@@ -97,6 +97,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
+protected slots:
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
 private:
     void drawSpanningRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void drawDetailRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index, int kind) const;
@@ -107,6 +111,7 @@ private:
     GridHeader* m_header;
     GridDelegate* m_delegate;
     bool m_applyingWidths = false;
+    QWidget* m_committing = nullptr; // the editor whose text is being written
 
     friend class ui::DataGrid;
 };

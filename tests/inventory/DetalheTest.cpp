@@ -23,18 +23,6 @@ namespace {
 
 class DetalheTest : public InventarioFixture {
 protected:
-    // Opens the header in the detail form (as "&Altera" does) and runs the
-    // action while it is shown.
-    void abre(qlonglong id, const std::function<void(TF_InventarioDetalhe&)>& action)
-    {
-        TF_Inventario& r = registro();
-        r.CkB_Finalizado->setChecked(true);
-        r.B_LocalizaClick();
-        ASSERT_TRUE(vaiPara(id));
-        seam->expectModal(QStringLiteral("F_InventarioDetalhe"),
-                          [&](QDialog& w) { action(static_cast<TF_InventarioDetalhe&>(w)); });
-        r.B_AlteraClick();
-    }
     static db::Field& f(db::Query& q, const char* nome) { return q.fieldByName(QString::fromLatin1(nome)); }
     qlonglong produtos(qlonglong inv)
     {

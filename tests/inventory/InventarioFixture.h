@@ -10,6 +10,7 @@
 #include "ui/ScriptedInteraction.h"
 #include "ui/Guard.h"
 
+#include <QCheckBox>
 #include <QDate>
 #include <QStringList>
 #include <QVariant>
@@ -18,6 +19,7 @@
 
 #include <libpq-fe.h>
 
+#include <functional>
 #include <memory>
 
 // The session connected to the suite's database as the module connects
@@ -211,6 +213,18 @@ protected:
         return ids;
     }
     QStringList shownTexts() const { return seam->shownTexts(); }
+    // Opens the header in the detail form (as "&Altera" does) and runs the
+    // action while it is shown.
+    void abre(qlonglong id, const std::function<void(TF_InventarioDetalhe&)>& action)
+    {
+        TF_Inventario& r = registro();
+        r.CkB_Finalizado->setChecked(true);
+        r.B_LocalizaClick();
+        ASSERT_TRUE(vaiPara(id));
+        seam->expectModal(QStringLiteral("F_InventarioDetalhe"),
+                          [&](QDialog& w) { action(static_cast<TF_InventarioDetalhe&>(w)); });
+        r.B_AlteraClick();
+    }
 
     std::string conninfo;
     std::unique_ptr<TDataModule_Library> dataModule;

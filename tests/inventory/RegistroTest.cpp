@@ -25,8 +25,10 @@
 #include <QScopeGuard>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QHeaderView>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <functional>
 
@@ -217,10 +219,16 @@ TEST_F(RegistroTest, ValidacoesDoCabecalho)
     const qlonglong comMotivoDeOutroTipo = inventario(livre2, op, 0);
     exec(QStringLiteral("update orvex_pcp.inventario set id_motivo_inventario = $1 where id_inventario = $2"),
          {motivoR, comMotivoDeOutroTipo});
+    const qlonglong almoxR = almoxarifado(1, 5);
+    const qlonglong comMotivoR = inventario(almoxR, opRetorno, 0, QStringLiteral("R"));
+    exec(QStringLiteral("update orvex_pcp.inventario set id_motivo_inventario = $1 where id_inventario = $2"),
+         {motivoR, comMotivoR});
 
     const QString pendentes = QStringLiteral("Não é possível incluir um novo registro. Existem inventários pendentes");
     const QString menorQue = QStringLiteral("Atenção! A Data Base do Estoque não pode ser menor que ")
         + core::dateToStr(hoje.addDays(-3)) + QStringLiteral(". Por favor, verifique.");
+    const QString maiorQue = QStringLiteral("Atenção! A Data Base do Estoque não pode ser maior que ")
+        + core::dateToStr(hoje.addDays(3)) + QStringLiteral(". Por favor, verifique.");
     const QString semMotivo = QStringLiteral("Atenção! É Necessário informar o motivo de inventário! ");
     const QString motivoInvalido =
         QStringLiteral("Atenção! Motivo do Inventário não cadastrado para essa Operação ou não ativo no Sistema! ");
@@ -243,13 +251,15 @@ TEST_F(RegistroTest, ValidacoesDoCabecalho)
         {"base date 3 days back", livre, op, "I", {}, -3, {}},
         {"base date 3 days ahead", livre, op, "I", {}, 3, {}},
         {"base date 4 days back", livre, op, "I", {}, -4, menorQue},
-        {"base date 4 days ahead", livre, op, "I", {}, 4, menorQue},
+        {"base date 4 days ahead", livre, op, "I", {}, 4, maiorQue},
         {"kind R without reason", livre, opRetorno, "R", {}, -1, semMotivo},
         {"kind R with its reason", livre, opRetorno, "R", motivoR, -1, {}},
         {"kind P without reason", livre, opPallet, "P", {}, -1, {}},
         {"reason of another kind", livre, opRetorno, "R", motivoI, -1, motivoInvalido},
         {"inactive reason", livre, opRetorno, "R", motivoInativo, -1, motivoInvalido},
         {"unchanged reason of another kind", livre2, op, "I", motivoR, -1, {}, comMotivoDeOutroTipo},
+        {"kind changed under an unchanged reason", almoxR, op, "I", motivoR, -1, motivoInvalido,
+         comMotivoR},
         {"no operation", livre, 0, "I", {}, -1, QStringLiteral("Atenção! É Necessário informar a Operação para inventário! ")},
         {"inactive operation", livre, opInativa, "I", {}, -1, QStringLiteral("Operação não cadastrada no Sistema!")},
         {"address counting without sector", livre, opSemSetor, "I", {}, -1,
@@ -376,6 +386,61 @@ TEST_F(RegistroTest, ExcluirRemoveLiberacoesSemContagemNaMesmaTransacao)
     r.B_Exclui->click();
     EXPECT_EQ(count(liberacoes, {apagavel}), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from orvex_pcp.inventario where id_inventario = $1"), {apagavel}), 0);
+}
+
+// "Novo" left without saving gives back the started row it came from:
+// deleting follows that row, and the database refuses a started inventory
+// whatever the window shows.
+TEST_F(RegistroTest, NovoAbandonadoNaoLiberaExcluirIniciado)
+{
+    const qlonglong iniciado = inventario(almoxarifado(1, 0), operacao(0), 1);
+    TF_Inventario& r = registro();
+    ASSERT_TRUE(vaiPara(iniciado));
+    ASSERT_FALSE(r.B_Exclui->isEnabled());
+    seam->expectModal(QStringLiteral("F_InventarioDetalhe")); // closed without saving
+    QTest::mouseClick(r.B_Novo, Qt::LeftButton);
+    ASSERT_EQ(r.MainTable->fieldByName(QStringLiteral("ID_INVENTARIO")).asInteger(), iniciado);
+    EXPECT_FALSE(r.B_Exclui->isEnabled());
+    EXPECT_FALSE(r.Exclui1->isEnabled());
+    QTest::mouseClick(r.B_Exclui, Qt::LeftButton); // nothing asked
+
+    try {
+        exec(QStringLiteral("delete from orvex_pcp.inventario where id_inventario = $1"), {iniciado});
+        ADD_FAILURE() << "a started inventory was deleted";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Atenção! Somente inventário Pendente pode ser excluído."));
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from orvex_pcp.inventario where id_inventario = $1"), {iniciado}), 1);
+}
+
+// A header click orders the rows as its arrow shows.
+TEST_F(RegistroTest, CliqueNoTituloOrdenaAsLinhas)
+{
+    const qlonglong op = operacao(0);
+    QList<qlonglong> ids;
+    for (int k = 0; k < 3; ++k)
+        ids << inventario(almoxarifado(1, k), op);
+    TF_Inventario& r = registro();
+    auto nossos = [&] {
+        QList<qlonglong> vistos;
+        for (qlonglong id : idsListados())
+            if (ids.contains(id))
+                vistos << id;
+        return vistos;
+    };
+    ASSERT_EQ(nossos(), (QList<qlonglong>{ids[2], ids[1], ids[0]})) << "newest first";
+    QHeaderView* h = r.cxGrdInventario->view()->header();
+    const int col = r.cxGrdInventario->columnByField(QStringLiteral("ID_INVENTARIO"))->index();
+    const auto clica = [&] {
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(col) + h->sectionSize(col) / 2, h->height() - 4));
+    };
+    clica();
+    EXPECT_EQ(r.cxGrdInventario->sortOrder(col), ui::SortOrder::Ascending);
+    EXPECT_EQ(nossos(), ids);
+    clica();
+    EXPECT_EQ(r.cxGrdInventario->sortOrder(col), ui::SortOrder::Descending);
+    EXPECT_EQ(nossos(), (QList<qlonglong>{ids[2], ids[1], ids[0]}));
 }
 
 } // namespace

@@ -14,6 +14,9 @@ using testsupport::ScriptedInteraction;
 #include "session/DataModuleLibrary.h"
 #include "session/ServerRoutines.h"
 #include "session/TF_Erro.h"
+#include "ui/DbLookupCombo.h"
+
+#include <QToolButton>
 
 namespace {
 
@@ -202,6 +205,30 @@ TEST_F(ModuleTest, ModelessRegistersOpenWithoutClockCheckAndAccumulate)
     module::libExit();
     EXPECT_EQ(module::openRegisters(), 0);
     module::setLocalClock({});
+}
+
+// The host switches the language by synchronising again: a free-standing
+// register keeps its rows, its company list and buttons that match them.
+TEST_F(ModuleTest, LanguageSwitchKeepsAFreeStandingRegistersData)
+{
+    module::load();
+    module::dbSync(host.get());
+    module::exFInventario(false);
+    TF_Inventario* r = F_Inventario;
+    ASSERT_TRUE(r->MainTable->isActive());
+    const int empresas = r->ComboEmpresa->count();
+    ASSERT_GT(empresas, 0);
+    const QString empresa = r->ComboEmpresa->currentText();
+
+    host.exec("delete from orvex.orvex_session where name like '*BDE*%'");
+    host.exec("insert into orvex.orvex_session (name, c_value, n_value) values ('*BDE*LANGUAGE', '2', 1)");
+    module::dbSync(host.get());
+    EXPECT_EQ(language(), 2);
+    EXPECT_TRUE(r->MainTable->isActive());
+    EXPECT_EQ(r->ComboEmpresa->count(), empresas);
+    EXPECT_EQ(r->ComboEmpresa->currentText(), empresa);
+    EXPECT_EQ(r->B_Altera->isEnabled(), !r->MainTable->isEmpty());
+    module::libExit();
 }
 
 } // namespace

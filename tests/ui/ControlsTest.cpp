@@ -11,6 +11,8 @@
 #include "ui/DbMemo.h"
 #include "ui/DbSpinEdit.h"
 
+#include <QAbstractItemView>
+#include <QAction>
 #include <QCalendarWidget>
 #include <QSignalSpy>
 #include <QTest>
@@ -364,6 +366,20 @@ TEST_F(DataControlsTest, ComboItemIndexIsTheNumberInTheField)
     EXPECT_EQ(field("tipo").value(), QVariant(0.0));
 }
 
+// A read-only date offers no calendar button.
+TEST_F(DataControlsTest, ReadOnlyDateShowsNoCalendarButton)
+{
+    auto* data = bound<ui::DbDateEdit>("dia");
+    showForm();
+    QAction* botao = data->findChild<QAction*>("calendarButton");
+    ASSERT_NE(botao, nullptr);
+    EXPECT_TRUE(botao->isVisible());
+    data->setReadOnly(true);
+    EXPECT_FALSE(botao->isVisible());
+    data->setReadOnly(false);
+    EXPECT_TRUE(botao->isVisible());
+}
+
 class LookupTest : public DataControlsTest {
 protected:
     void SetUp() override
@@ -427,9 +443,51 @@ TEST_F(LookupTest, CloseUpIsRaisedEachTimeTheListCloses)
     combo->showPopup();
     EXPECT_EQ(closeUp.size(), 0);
     combo->hidePopup();
+    QCoreApplication::processEvents();
     EXPECT_EQ(closeUp.size(), 1);
     combo->hidePopup(); // already closed
+    QCoreApplication::processEvents();
     EXPECT_EQ(closeUp.size(), 1);
+}
+
+// The close-up handler refreshes from the key: it must see the key just chosen.
+TEST_F(LookupTest, CloseUpSeesTheKeyChosenByMouseEnterOrAltDown)
+{
+    auto* combo = lookup(nullptr);
+    combo->setKeyValue(1.0);
+    QList<int> keysAtCloseUp;
+    QObject::connect(combo, &ui::DbLookupCombo::closeUp, combo,
+                     [&] { keysAtCloseUp << combo->keyValue().toInt(); });
+    showForm();
+    combo->setFocus();
+
+    // Mouse: open the list and click the third row.
+    QTest::mouseClick(combo, Qt::LeftButton);
+    ASSERT_TRUE(combo->view()->isVisible());
+    QAbstractItemView* v = combo->view();
+    const QRect r3 = v->visualRect(v->model()->index(2, 0));
+    // Move over the row first, as a hand does: the list ignores a release
+    // right under the click that opened it.
+    QTest::mouseMove(v->viewport(), r3.center());
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r3.center());
+    EXPECT_FALSE(v->isVisible());
+    EXPECT_EQ(keysAtCloseUp, QList<int>{3});
+
+    // Alt+Down opens it, Up moves to the second row, Enter chooses it.
+    QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(v->isVisible());
+    QTest::keyClick(v, Qt::Key_Up);
+    QTest::keyClick(v, Qt::Key_Return);
+    EXPECT_FALSE(v->isVisible());
+    EXPECT_EQ(keysAtCloseUp, (QList<int>{3, 2}));
+
+    // Esc: closed without a choice, still one close-up with the key unchanged.
+    QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(v->isVisible());
+    QTest::keyClick(v, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(keysAtCloseUp, (QList<int>{3, 2, 2}));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
 }
 
 TEST_F(LookupTest, UnboundLookupKeepsItsOwnKeyAndFollowsTheList)
