@@ -127,7 +127,7 @@ protected:
             d.b_inicia->click();
         });
         for (int c = 0; c < 2; ++c)
-            exec(QStringLiteral("insert into orvex_pcp.inventario_contagem (id_inventario_produto, id_lote_entrada,"
+            sudo(QStringLiteral("insert into orvex_pcp.inventario_contagem (id_inventario_produto, id_lote_entrada,"
                                 " numero_contagem) values ($1, $2, 1)"),
                  {i.item, i.caixas[c]});
         return i;
@@ -194,12 +194,12 @@ TEST_F(CicloTest, StartWithoutItemsAndDeactivationWithReadingsAreRefused)
     for (bool leitura : {false, true}) {
         SCOPED_TRACE(leitura);
         const Iniciado i = iniciado(leitura ? 3 : 2);
-        exec(QStringLiteral("delete from orvex_pcp.inventario_contagem where id_inventario_produto = $1 and"
+        sudo(QStringLiteral("delete from orvex_pcp.inventario_contagem where id_inventario_produto = $1 and"
                             " id_lote_entrada <> $2"),
              {i.item, i.caixas[0]});
         if (leitura) {
-            exec(QStringLiteral("delete from orvex_pcp.inventario_contagem where id_inventario_produto = $1"), {i.item});
-            exec(QStringLiteral("insert into orvex_pcp.inventario_codbar (id_inventario, codbar, sequencial_produto)"
+            sudo(QStringLiteral("delete from orvex_pcp.inventario_contagem where id_inventario_produto = $1"), {i.item});
+            sudo(QStringLiteral("insert into orvex_pcp.inventario_codbar (id_inventario, codbar, sequencial_produto)"
                                 " select $1, 'X', sequencial_produto from orvex_pcp.inventario_produto"
                                 " where id_inventario_produto = $2"),
                  {i.id, i.item});
@@ -215,7 +215,7 @@ TEST_F(CicloTest, StartWithoutItemsAndDeactivationWithReadingsAreRefused)
 
     // Without readings it goes back to pending and count 1 is withdrawn.
     const Iniciado sem = iniciado(4);
-    exec(QStringLiteral("delete from orvex_pcp.inventario_contagem where id_inventario_produto = $1"), {sem.item});
+    sudo(QStringLiteral("delete from orvex_pcp.inventario_contagem where id_inventario_produto = $1"), {sem.item});
     abre(sem.id, [&](TF_InventarioDetalhe& d) {
         seam->expectMessage(QStringLiteral("Deseja desativar a contagem de Produtos?"), ui::mrYes);
         d.b_inicia->click();
@@ -264,7 +264,7 @@ TEST_F(CicloTest, FinishRefusesABaseDateAfterTodayAndAsksWhenNothingWasCounted)
     EXPECT_EQ(situacao(i.id), 1);
 
     exec(QStringLiteral("update orvex_pcp.inventario set data_base_estoque = $2 where id_inventario = $1"), {i.id, hoje});
-    exec(QStringLiteral("delete from orvex_pcp.inventario_contagem where id_inventario_produto = $1"), {i.item});
+    sudo(QStringLiteral("delete from orvex_pcp.inventario_contagem where id_inventario_produto = $1"), {i.item});
     abre(i.id, [&](TF_InventarioDetalhe& d) {
         seam->expectMessage(QStringLiteral("Não foi executada nenhuma leitura de etiqueta. Deseja prosseguir?"), ui::mrNo);
         d.b_finaliza->click();

@@ -155,10 +155,10 @@ TEST_F(DetalheTest, ExcluirProdutoComLeituraRecusadoEUltimoVoltaAPendente)
     inventarioProduto(id, livre);
     // A label read of the product in another inventory is enough.
     const qlonglong outro = inventario(almoxarifado(1, 1), operacao(1), 2);
-    exec(QStringLiteral("insert into orvex_pcp.inventario_codbar (id_inventario, codbar, sequencial_produto)"
+    sudo(QStringLiteral("insert into orvex_pcp.inventario_codbar (id_inventario, codbar, sequencial_produto)"
                         " values ($1, 'x', $2)"),
          {outro, lido});
-    exec(QStringLiteral("insert into orvex_pcp.inventario_contagem (id_inventario_produto) values ($1)"), {ipContado});
+    sudo(QStringLiteral("insert into orvex_pcp.inventario_contagem (id_inventario_produto) values ($1)"), {ipContado});
 
     abre(id, [&](TF_InventarioDetalhe& d) {
         db::Query& q = *d.Q_InventarioProduto;
@@ -200,7 +200,7 @@ TEST_F(DetalheTest, EnderecoDeInventarioIniciadoBloqueiaELiberaLotes)
     lote(prod, almox, end, 1);
     lote(prod, almox, end, 2);
     const qlonglong cancelado = lote(prod, almox, end, 3);
-    exec(QStringLiteral("update orvex_pcp.lote_entrada set cancelado = 1 where id_lote_entrada = $1"), {cancelado});
+    sudo(QStringLiteral("update orvex_pcp.lote_entrada set cancelado = 1 where id_lote_entrada = $1"), {cancelado});
     const qlonglong id = inventario(almox, operacao(0, QStringLiteral("C"), true), 1);
     inventarioProduto(id, prod);
 

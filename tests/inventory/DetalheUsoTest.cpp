@@ -247,7 +247,7 @@ TEST_F(DetalheUsoTest, ExcluirEnderecoLevaSoOsProdutosDele)
              {inv, almox, e});
     inventarioProduto(inv, soAqui);
     inventarioProduto(inv, tambemAli);
-    exec(QStringLiteral("insert into orvex_pcp.inventario_contagem (id_inventario_produto) values ($1)"),
+    sudo(QStringLiteral("insert into orvex_pcp.inventario_contagem (id_inventario_produto) values ($1)"),
          {inventarioProduto(inv, contado)});
     abre(inv, [&](TF_InventarioDetalhe& d) {
         ASSERT_TRUE(d.Q_InventarioEndereco->locate(QStringLiteral("ID_ENDERECO_ALMOXARIFADO"), {double(a1)}));
@@ -285,7 +285,7 @@ TEST_F(DetalheUsoTest, SemPermissaoDeAlterarNaoExcluiItens)
     const qlonglong inv = inventario(almoxarifado(1, 0), operacao(0), 1);
     inventarioProduto(inv, produto(1));
     inventarioProduto(inv, produto(2));
-    admin("insert into orvex.permissao_usuario (usuario, no_update) values (session_user, 1)");
+    sudo(QStringLiteral("insert into orvex.permissao_usuario (usuario, no_update) values ($1, 1)"), {usuario()});
     abre(inv, [&](TF_InventarioDetalhe& d) {
         d.Q_InventarioProduto->last();
         d.Q_InventarioProduto->first();
@@ -293,7 +293,7 @@ TEST_F(DetalheUsoTest, SemPermissaoDeAlterarNaoExcluiItens)
         clica(d.b_exclui);
         QTest::keyClick(d.cxGrdInventarioProduto->view(), Qt::Key_Delete, Qt::ControlModifier);
     });
-    admin("delete from orvex.permissao_usuario where usuario = session_user");
+    sudo(QStringLiteral("delete from orvex.permissao_usuario where usuario = $1"), {usuario()});
     EXPECT_EQ(itensProduto(inv), 2);
 }
 

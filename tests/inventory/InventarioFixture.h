@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TestDatabase.h"
+#include "UsuarioComum.h"
 #include "db/Database.h"
 #include "db/Query.h"
 #include "forms/dialogs/SearchDialogs.h"
@@ -22,8 +23,10 @@
 #include <functional>
 #include <memory>
 
-// The session connected to the suite's database as the module connects
-// (role orvex_user), the shared search dialog, a scripted seam, and small
+// The session connected to the suite's database as the module connects,
+// logged in as an ordinary user of the users' role (the superuser only
+// prepares what users may not write: master data, stock, the stations'
+// rows), the shared search dialog, a scripted seam, and small
 // builders of the rows a case needs. Every case takes fresh keys from `b`, a
 // number no earlier case of the suite used.
 class InventarioFixture : public ::testing::Test {
@@ -34,9 +37,10 @@ protected:
         admin("insert into orvex_fis.empresa (codigo_empresa, razao_social) values"
               " (1, 'Frigorífico Serra Azul Ltda'), (2, 'Entreposto Frio Sul S.A.'), (3, 'Empresa Alheia Ltda')"
               " on conflict do nothing");
-        admin("insert into orvex.permissao_empresa_usuario (usuario, codigo_empresa)"
-              " values (session_user, 1), (session_user, 2) on conflict do nothing");
-        admin("delete from orvex.permissao_usuario where usuario = session_user");
+        sudo(QStringLiteral("insert into orvex.permissao_empresa_usuario (usuario, codigo_empresa)"
+                            " values ($1, 1), ($1, 2) on conflict do nothing"),
+             {usuario()});
+        sudo(QStringLiteral("delete from orvex.permissao_usuario where usuario = $1"), {usuario()});
         admin("insert into orvex_pcp.parametros (codigo_empresa, utiliza_data_base_inventario) values (1, 1), (2, 0)"
               " on conflict (codigo_empresa) do update set utiliza_data_base_inventario = excluded.utiliza_data_base_inventario");
         admin("insert into orvex_pcp.setor_industria (id_setor_industria, descricao) values (1, 'Estoque')"
@@ -46,7 +50,8 @@ protected:
 
         dataModule = std::make_unique<TDataModule_Library>();
         DataModule_Library = dataModule.get();
-        dataModule->Database1->setParams({QStringLiteral("SERVER NAME=") + QString::fromStdString(conninfo),
+        dataModule->Database1->setParams({QStringLiteral("SERVER NAME=")
+                                              + QString::fromStdString(testlogin::connInfoUsuario(conninfo)),
                                           QStringLiteral("DEFAULT COMPANY=1")});
         dataModule->Database1->open();
         F_PesquisaGlobal5 = new TF_PesquisaGlobal5;
@@ -71,6 +76,7 @@ protected:
         F_PesquisaGlobal5 = nullptr;
         DataModule_Library = nullptr;
         dataModule.reset();
+        m_superuser.reset();
         if (!errors.isEmpty())
             ADD_FAILURE() << "errors the user saw: " << errors.join(QStringLiteral(" | ")).toStdString();
     }
@@ -98,12 +104,31 @@ protected:
         PQfinish(c);
     }
     void admin(const QString& sql) { admin(sql.toUtf8().constData()); }
+    // The superuser's connection, with values bound.
+    db::Database& superuser()
+    {
+        if (!m_superuser) {
+            m_superuser = std::make_unique<db::Database>(QStringLiteral("superuser"));
+            m_superuser->setParams({QStringLiteral("SERVER NAME=") + QString::fromStdString(conninfo)});
+            m_superuser->open();
+        }
+        return *m_superuser;
+    }
+    void sudo(const QString& sql, const QVariantList& args = {}) { superuser().execute(sql, args); }
+    QVariant sudoScalar(const QString& sql, const QVariantList& args = {})
+    {
+        auto r = superuser().execute(sql, args);
+        if (PQntuples(r.get()) == 0 || PQgetisnull(r.get(), 0, 0))
+            return {};
+        return QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
+    }
+    static QString usuario() { return QString::fromStdString(testlogin::usuario()); }
 
     // ------------------------------------------------------------ builders
     qlonglong almoxarifado(int empresa = 1, int k = 0)
     {
         const qlonglong codigo = b * 10 + k;
-        exec(QStringLiteral("insert into orvex_mat.almoxarifado (codigo_almoxarifado, nome, codigo_empresa)"
+        sudo(QStringLiteral("insert into orvex_mat.almoxarifado (codigo_almoxarifado, nome, codigo_empresa)"
                             " values ($1, $2, $3)"),
              {codigo, QStringLiteral("Almox %1").arg(codigo), empresa});
         return codigo;
@@ -113,7 +138,7 @@ protected:
                        bool ativo = true)
     {
         const qlonglong codigo = b * 10 + k;
-        exec(QStringLiteral("insert into orvex_pcp.operacao_inventario (codigo_operacao, descricao, tipo_operacao, ativo,"
+        sudo(QStringLiteral("insert into orvex_pcp.operacao_inventario (codigo_operacao, descricao, tipo_operacao, ativo,"
                             " realizar_contagem_endereco, id_setor_industria, id_motivo_bloqueio, id_motivo_desbloqueio)"
                             " values ($1, $2, $3, $4, $5, $6, $7, $8)"),
              {codigo, QStringLiteral("Operação %1").arg(codigo), tipo, ativo ? 1 : 0, endereco ? 1 : 0,
@@ -123,7 +148,7 @@ protected:
     qlonglong motivo(int k, const QString& tipo, bool ativo = true)
     {
         const qlonglong id = b * 10 + k;
-        exec(QStringLiteral("insert into orvex_pcp.motivo_inventario (id_motivo_inventario, descricao, tipo_operacao, ativo)"
+        sudo(QStringLiteral("insert into orvex_pcp.motivo_inventario (id_motivo_inventario, descricao, tipo_operacao, ativo)"
                             " values ($1, $2, $3, $4)"),
              {id, QStringLiteral("Motivo %1").arg(id), tipo, ativo ? 1 : 0});
         return id;
@@ -142,7 +167,7 @@ protected:
     qlonglong camara(int k = 0)
     {
         const qlonglong id = b * 10 + k;
-        exec(QStringLiteral("insert into orvex_mat.camara (id_camara, codigo_camara, descricao, posicao_rua, tamanho_rua,"
+        sudo(QStringLiteral("insert into orvex_mat.camara (id_camara, codigo_camara, descricao, posicao_rua, tamanho_rua,"
                             " posicao_coluna, tamanho_coluna, posicao_nivel, tamanho_nivel)"
                             " values ($1, $1, $2, 2, 2, 6, 2, 9, 1)"),
              {id, QStringLiteral("Câmara %1").arg(id)});
@@ -151,7 +176,7 @@ protected:
     qlonglong endereco(qlonglong almox, qlonglong camara, int busca, const QString& descricao)
     {
         const qlonglong id = b * 1000 + busca;
-        exec(QStringLiteral("insert into orvex_mat.endereco_almoxarifado (id_endereco_almoxarifado, codigo_almoxarifado,"
+        sudo(QStringLiteral("insert into orvex_mat.endereco_almoxarifado (id_endereco_almoxarifado, codigo_almoxarifado,"
                             " busca, descricao, id_camara) values ($1, $2, $3, $4, $5)"),
              {id, almox, busca, descricao, camara});
         return id;
@@ -166,7 +191,7 @@ protected:
     {
         unidadeMaterial();
         const qlonglong seq = b * 100 + k;
-        exec(QStringLiteral("insert into orvex_ven.produto (sequencial_produto, codigo_produto, descricao,"
+        sudo(QStringLiteral("insert into orvex_ven.produto (sequencial_produto, codigo_produto, descricao,"
                             " codigo_unidade_medida, codigo_material) values ($1, $3, $2, 'CX', 1)"),
              {seq, QStringLiteral("Produto %1").arg(seq), QString::number(seq)});
         return seq;
@@ -174,7 +199,7 @@ protected:
     qlonglong lote(qlonglong produto, qlonglong almox, const QVariant& endereco, int k)
     {
         const qlonglong caixa = b * 100000 + k;
-        return scalar(QStringLiteral("insert into orvex_pcp.lote_entrada (numero_caixa, sequencial_produto, codigo_empresa,"
+        return sudoScalar(QStringLiteral("insert into orvex_pcp.lote_entrada (numero_caixa, sequencial_produto, codigo_empresa,"
                                      " codigo_almoxarifado, id_endereco_almoxarifado, data_producao, data_etiqueta)"
                                      " values ($1, $2, 1, $3, $4, current_date - 10, now()) returning id_lote_entrada"),
                       {caixa, produto, almox, endereco})
@@ -230,6 +255,7 @@ protected:
     std::unique_ptr<TDataModule_Library> dataModule;
     std::unique_ptr<testsupport::ScriptedInteraction> seam;
     std::unique_ptr<TF_Inventario> register_;
+    std::unique_ptr<db::Database> m_superuser;
     QStringList errors;
     QDate hoje;
     qlonglong b = 0;

@@ -349,13 +349,13 @@ TEST_F(RegistroTest, ExcluirSoPendentesEComPermissao)
     EXPECT_TRUE(r.Exclui1->isEnabled());
 
     // The server forbids deleting: not even a pending header.
-    admin("insert into orvex.permissao_usuario (usuario, no_delete) values (session_user, 1)");
+    sudo(QStringLiteral("insert into orvex.permissao_usuario (usuario, no_delete) values ($1, 1)"), {usuario()});
     r.FormShow();
     ASSERT_TRUE(vaiPara(pendente));
     EXPECT_FALSE(r.B_Exclui->isEnabled());
     r.PopupMenu1Popup();
     EXPECT_FALSE(r.Exclui1->isEnabled());
-    admin("delete from orvex.permissao_usuario where usuario = session_user");
+    sudo(QStringLiteral("delete from orvex.permissao_usuario where usuario = $1"), {usuario()});
 }
 
 TEST_F(RegistroTest, ExcluirRemoveLiberacoesSemContagemNaMesmaTransacao)
@@ -368,7 +368,7 @@ TEST_F(RegistroTest, ExcluirRemoveLiberacoesSemContagemNaMesmaTransacao)
                             " values ($1, 1)"),
              {id});
     // A label read keeps its header: the delete fails in the database.
-    exec(QStringLiteral("insert into orvex_pcp.inventario_codbar (id_inventario, codbar) values ($1, '123')"), {comLeitura});
+    sudo(QStringLiteral("insert into orvex_pcp.inventario_codbar (id_inventario, codbar) values ($1, '123')"), {comLeitura});
     const QString liberacoes = QStringLiteral("select count(*) from orvex_pcp.controle_contagem_inventario where id_inventario = $1");
     TF_Inventario& r = registro();
 
