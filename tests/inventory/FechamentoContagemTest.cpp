@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTreeView>
 #include <QToolButton>
 
 #include <functional>
@@ -273,6 +274,51 @@ TEST_F(FechamentoContagemTest, RefusedFinishWritesNothing)
         EXPECT_EQ(estoque(s.almox), antes);
         EXPECT_TRUE(seam->allConsumed());
     }
+}
+
+// A count selector over released counts, a mark by a click on its check box,
+// the release of the next count, and a count without reads yet.
+TEST_F(FechamentoContagemTest, CountsMarksAndReleaseOfTheNextCount)
+{
+    const Cenario s = cenario(10, 2);
+    // Reads of the same product in another inventory, of a later count.
+    const qlonglong outro = inventario(almoxarifado(1, 11), operacao(11), 1);
+    inventarioProduto(outro, s.a);
+    leitura(outro, QStringLiteral("1"), s.a, 1, 3);
+
+    fechamento(s.id, false, [&](Tela& t) {
+        EXPECT_EQ(t.qryInventario->fieldByName(QStringLiteral("ULTIMA_CONTAGEM")).asInteger(), 1);
+        EXPECT_TRUE(t.SpB_LiberaProximaContagem->isEnabled());
+        // B is the second line: a click on its box writes the mark at once.
+        const int col = t.grdFechamento->columnByField(QStringLiteral("ATUALIZAR"))->index();
+        const QRect r = t.grdFechamento->cellRect(1, col);
+        ASSERT_FALSE(r.isEmpty());
+        QTest::mouseClick(t.grdFechamento->view()->viewport(), Qt::LeftButton, {}, r.center());
+        EXPECT_EQ(count(QStringLiteral("select count(*) from orvex_pcp.inventario_produto where id_inventario = $1"
+                                       " and sequencial_produto = $2 and atualizar = 1"), {s.id, s.bb}), 1);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from orvex_pcp.inventario_produto where id_inventario = $1"
+                                       " and atualizar = 1"), {s.id}), 1);
+        seam->expectMessage(QStringLiteral("Deseja realizar a liberação para a próxima contagem  ?"), ui::mrYes);
+        clica(t.SpB_LiberaProximaContagem);
+    });
+    EXPECT_EQ(count(QStringLiteral("select count(*) from orvex_pcp.controle_contagem_inventario where id_inventario = $1"
+                                   " and numero_contagem_liberada = 2"), {s.id}), 1);
+
+    fechamento(s.id, false, [&](Tela& t) {
+        EXPECT_EQ(t.SpinEditContagem->value(), 2);
+        EXPECT_FALSE(t.SpB_LiberaProximaContagem->isEnabled());
+        // Nothing read in count 2: every product without reads, D apart, and
+        // the line of unresolved codes with empty read values.
+        EXPECT_EQ(linhas(*t.qryFechamento), QStringLiteral("1:%1:0 1:%2:0 1:%3:0").arg(s.a).arg(s.bb).arg(s.c).toStdString());
+        EXPECT_EQ(linhas(*t.qryFechamentoFalhas), QStringLiteral("4:0000000000: 5:%1:0").arg(s.d).toStdString());
+        EXPECT_TRUE(t.btnFecharInventario->isEnabled());
+        t.SpinEditContagem->setFocus();
+        QTest::keyClick(t.SpinEditContagem, Qt::Key_Down);
+        EXPECT_EQ(t.SpinEditContagem->value(), 1);
+        EXPECT_EQ(linhas(*t.qryFechamento), QStringLiteral("0:%1:2 1:%2:0").arg(s.a).arg(s.bb).toStdString());
+        EXPECT_FALSE(t.btnFecharInventario->isEnabled());
+        clica(t.B_Sair);
+    });
 }
 
 } // namespace
