@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -319,6 +320,59 @@ TEST_F(FechamentoContagemTest, CountsMarksAndReleaseOfTheNextCount)
         EXPECT_FALSE(t.btnFecharInventario->isEnabled());
         clica(t.B_Sair);
     });
+}
+
+// The label reads a counting station writes, finished as read.
+TEST_F(FechamentoContagemTest, CountingStationReadsDriveAWholeFinish)
+{
+    const qlonglong almox = almoxarifado(1, 20);
+    const qlonglong id = inventario(almox, operacao(20), 1);
+    libera(id, 1);
+    QList<qlonglong> produtos;
+    for (int p = 1; p <= 2; ++p) {
+        produtos << produtoDe(200 + p, QStringLiteral("CX"), 1);
+        inventarioProduto(id, produtos.last());
+        for (int c = 1; c <= 6; ++c)
+            caixa(produtos.last(), almox, 2000 + p * 10 + c, 10 + c);
+    }
+    QProcess estacao;
+    estacao.setProcessChannelMode(QProcess::MergedChannels);
+    estacao.start(QStringLiteral(INV_CONTAGEM_BIN),
+                  {QStringLiteral("--conninfo"), QString::fromStdString(conninfo), QStringLiteral("--inventario"),
+                   QString::number(id), QStringLiteral("--modo"), QStringLiteral("etiquetas"),
+                   QStringLiteral("--divergencia"), QStringLiteral("0.4"), QStringLiteral("--maquina"),
+                   QStringLiteral("EST01")});
+    ASSERT_TRUE(estacao.waitForFinished(60000));
+    ASSERT_EQ(estacao.exitCode(), 0) << estacao.readAll().toStdString();
+    const qlonglong lidas = count(QStringLiteral("select count(*) from orvex_pcp.inventario_codbar where id_inventario = $1"),
+                                  {id});
+    ASSERT_GT(lidas, 0);
+
+    fechamento(id, false, [&](Tela& t) {
+        double quantidade = 0;
+        for (db::Query* q : {t.qryFechamento, t.qryFechamentoFalhas}) {
+            const int f = q->fieldByName(QStringLiteral("QUANTIDADE_CONTAGEM")).index();
+            for (int r = 0; r < q->recordCount(); ++r)
+                quantidade += q->valueAt(r, f).toDouble();
+        }
+        EXPECT_EQ(quantidade, scalar(QStringLiteral("select sum(quantidade) from orvex_pcp.inventario_codbar"
+                                                    " where id_inventario = $1"), {id}).toDouble());
+        clica(t.b_SelecionarTodosEtqOV);
+        seam->expectMessage(QStringLiteral("Confirma?"), ui::mrYes);
+        seam->expectMessage(QStringLiteral("Finalizado com sucesso o processo de Contagem do Inventário!"));
+        clica(t.btnFecharInventario);
+    });
+    EXPECT_EQ(situacao(id), 2);
+    // What stays in stock is exactly the boxes read.
+    const QString produtosSql = QStringLiteral("%1, %2").arg(produtos[0]).arg(produtos[1]);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from orvex_pcp.lote_entrada where codigo_almoxarifado = $1"
+                                   " and cancelado = 0 and expedido = 0 and sequencial_produto in (%1)").arg(produtosSql),
+                    {almox}),
+              count(QStringLiteral("select count(distinct l.id_lote_entrada) from orvex_pcp.inventario_codbar r"
+                                   " join orvex_pcp.lote_entrada l on l.numero_caixa::text = r.codbar"
+                                   " and l.sequencial_produto = r.sequencial_produto"
+                                   " where r.id_inventario = $1 and r.sequencial_produto in (%1)").arg(produtosSql),
+                    {id}));
 }
 
 } // namespace
