@@ -190,6 +190,7 @@ TF_FechamentoContagemInventario::TF_FechamentoContagemInventario(QWidget* pOwner
     grdFechamento->setDataSource(dsFechamento);
     montaLista(*grdFechamento);
     montaLeituras(*grdFechamento, qryFechamentoItem);
+    grdFechamento->setAutoWidth(true);
     grdFechamento->setImmediatePost(true);
     grdFechamento->setEditing(true);
     ui::connectGuarded(grdFechamento, &ui::DataGrid::valueChanged, this, [this](int column, int) {
@@ -201,6 +202,7 @@ TF_FechamentoContagemInventario::TF_FechamentoContagemInventario(QWidget* pOwner
     cxGrid1->setDataSource(dsFechamentoFalhas);
     montaLista(*cxGrid1);
     cxGrid1->columnByField(QStringLiteral("ATUALIZAR"))->setVisible(false);
+    cxGrid1->setAutoWidth(true);
     montaLeituras(*cxGrid1, qryFechamentoItemFalhas);
     ui::connectGuarded(cxGrid1, &ui::DataGrid::valueChanged, this, [this](int column, int) {
         if (cxGrid1->column(column).fieldName() == QLatin1String("ATUALIZAR"))

@@ -10,6 +10,7 @@
 #include "ui/DataGrid.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QProcess>
 #include <QPushButton>
@@ -373,6 +374,34 @@ TEST_F(FechamentoContagemTest, CountingStationReadsDriveAWholeFinish)
                                    " and l.sequencial_produto = r.sequencial_produto"
                                    " where r.id_inventario = $1 and r.sequencial_produto in (%1)").arg(produtosSql),
                     {id}));
+}
+
+// Not a check: with INV_GRAB_DIR set, saves pictures of the screen in both
+// modes, reads under a product open, for a person to look at.
+TEST_F(FechamentoContagemTest, Captura)
+{
+    const QString dir = qEnvironmentVariable("INV_GRAB_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "INV_GRAB_DIR not set";
+    const Cenario s = cenario(30);
+    const auto grava = [&](Tela& t, const QString& nome) {
+        t.resize(1280, 760);
+        t.grdFechamento->setMasterExpanded(0, true);
+        t.cxGrid1->setMasterExpanded(0, true);
+        QCoreApplication::processEvents();
+        t.grab().save(dir + QLatin1Char('/') + nome);
+    };
+    fechamento(s.id, false, [&](Tela& t) {
+        clica(t.b_SelecionarTodosEtqOV);
+        grava(t, QStringLiteral("fechamento-contagem-finalizar.png"));
+        seam->expectMessage(QStringLiteral("Confirma?"), ui::mrYes);
+        seam->expectMessage(QStringLiteral("Finalizado com sucesso"));
+        clica(t.btnFecharInventario);
+    });
+    fechamento(s.id, true, [&](Tela& t) {
+        grava(t, QStringLiteral("fechamento-contagem-reabrir.png"));
+        clica(t.B_Sair);
+    });
 }
 
 } // namespace
