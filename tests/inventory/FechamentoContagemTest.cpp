@@ -239,6 +239,13 @@ TEST_F(FechamentoContagemTest, RefusedFinishWritesNothing)
     const Caso casos[] = {
         {"second count foreseen", 2, {}, {},
          QStringLiteral("ATENÇÃO! Existem produtos que não foi realizado a 2ª contagem!. Por favor verifique!"), false, 1},
+        {"stock base date after today", 1,
+         [&](const Cenario& s) {
+             exec(QStringLiteral("update orvex_pcp.inventario set data_base_estoque = current_date + 1"
+                                 " where id_inventario = $1"), {s.id});
+         },
+         {}, QStringLiteral("Atenção! Não é possível finalizar o Inventário pois a Data Base do Estoque é maior que "),
+         false, 1},
         {"routine fails", 1,
          [&](const Cenario& s) {
              exec(QStringLiteral("delete from orvex_pcp.controle_contagem_inventario where id_inventario = $1"), {s.id});
