@@ -411,4 +411,31 @@ TEST_F(FechamentoContagemTest, Captura)
     });
 }
 
+// Reopening an inventory that another desktop reopened meanwhile is refused
+// and leaves the stock as the finish left it.
+TEST_F(FechamentoContagemTest, ReopenRefusedWhenAnotherDesktopChangedTheSituation)
+{
+    const Cenario s = cenario(40);
+    fechamento(s.id, false, [&](Tela& t) {
+        clica(t.b_SelecionarTodosEtqOV);
+        seam->expectMessage(QStringLiteral("Confirma?"), ui::mrYes);
+        seam->expectMessage(QStringLiteral("Finalizado com sucesso"));
+        clica(t.btnFecharInventario);
+    });
+    ASSERT_EQ(situacao(s.id), 2);
+    const QString finalizado = estoque(s.almox);
+    fechamento(s.id, true, [&](Tela& t) {
+        admin(QStringLiteral("update orvex_pcp.inventario set situacao = 1 where id_inventario = %1").arg(s.id));
+        seam->expectMessage(QStringLiteral("Deseja desfazer a finalização"), ui::mrYes);
+        seam->expectMessage(QStringLiteral("alterada por outro usuário"));
+        clica(t.btnReabrirInventario);
+        EXPECT_TRUE(t.btnReabrirInventario->isVisible());
+        EXPECT_EQ(t.qryInventario->fieldByName(QStringLiteral("SITUACAO")).asInteger(), 2);
+        clica(t.B_Sair);
+    });
+    EXPECT_EQ(estoque(s.almox), finalizado);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from orvex_pcp.ajuste_estoque_inventario where id_inventario = $1"),
+                    {s.id}), 1);
+}
+
 } // namespace
