@@ -10,6 +10,7 @@
 #include "forms/dialogs/SearchDialogs.h"
 #include "forms/dialogs/TF_FiltroGlobal2.h"
 #include "forms/report/TF_Listagem5.h"
+#include "inventory/TF_FechamentoContagemInventario.h"
 #include "inventory/TF_Inventario.h"
 #include "session/DataModuleLibrary.h"
 #include "session/ServerRoutines.h"
@@ -83,6 +84,7 @@ void load()
     F_PesquisaGlobal5 = new TF_PesquisaGlobal5;
     F_PesquisaGlobal5Report = new TF_PesquisaGlobal5Report;
     TF_FiltroGlobal2::Registra();
+    TF_FechamentoContagemInventario::Registra();
     F_Erro = new TF_Erro;
     InstalaInconsistenciaContabil(*F_Erro);
     TF_EntryGrid5::CriaListagem5 = [] { return std::make_unique<TF_Listagem5>(); };
