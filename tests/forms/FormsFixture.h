@@ -3,7 +3,7 @@
 #include "QtPrinters.h"
 #include "ScriptedInteraction.h"
 #include "TestDatabase.h"
-#include "UsuarioComum.h"
+#include "ModuleSession.h"
 
 #include "db/Database.h"
 #include "db/Query.h"
@@ -28,15 +28,9 @@ protected:
     void SetUp() override
     {
         conninfo = testsupport::suiteDatabase(::testing::UnitTest::GetInstance()->current_test_suite()->name());
-        dataModule = std::make_unique<TDataModule_Library>();
-        DataModule_Library = dataModule.get();
-        dataModule->Database1->setParams({QStringLiteral("SERVER NAME=")
-                                              + QString::fromStdString(testlogin::connInfoUsuario(conninfo)),
-                                          QStringLiteral("DEFAULT COMPANY=1")});
-        dataModule->Database1->open();
-        admin = std::make_unique<db::Database>(QStringLiteral("admin"));
-        admin->setParams({QStringLiteral("SERVER NAME=") + QString::fromStdString(conninfo)});
-        admin->open();
+        sessao = std::make_unique<ModuleSession>(conninfo);
+        dataModule = sessao->dataModule.get();
+        admin = &sessao->superuser();
         admin->execute("delete from orvex.permissao_usuario where usuario = $1", QVariantList{usuario()});
         exec("create temp table item (id numeric primary key, nome text not null, \"Apelido\" text, valor numeric)");
         exec("insert into item values (1, 'Caixa', 'cx', 30), (2, 'Pallet', 'pl', 10), (3, 'Alça', 'al', 20)");
@@ -48,8 +42,7 @@ protected:
         ui::setExceptionHandler({});
         if (admin && admin->isConnected())
             admin->execute("delete from orvex.permissao_usuario where usuario = $1", QVariantList{usuario()});
-        DataModule_Library = nullptr;
-        dataModule.reset();
+        sessao.reset();
     }
 
     // The server's flags for the connected user.
@@ -61,24 +54,18 @@ protected:
                        QVariantList{int(noInsert), int(noUpdate), int(noDelete), usuario()});
     }
 
-    static QString usuario() { return QString::fromStdString(testlogin::usuario()); }
-    db::Database& database() { return *dataModule->Database1; }
-    void exec(const QString& sql, const QVariantList& args = {}) { database().execute(sql, args); }
-
-    QVariant scalar(const QString& sql, const QVariantList& args = {})
-    {
-        auto r = database().execute(sql, args);
-        if (PQntuples(r.get()) == 0 || PQgetisnull(r.get(), 0, 0))
-            return {};
-        return QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
-    }
+    static QString usuario() { return ModuleSession::usuario(); }
+    db::Database& database() { return sessao->database(); }
+    void exec(const QString& sql, const QVariantList& args = {}) { sessao->exec(sql, args); }
+    QVariant scalar(const QString& sql, const QVariantList& args = {}) { return sessao->scalar(sql, args); }
 
     // The names of the table's rows in key order, as the database holds them.
     QStringList nomes() { return scalar("select string_agg(nome, ',' order by id) from item").toString().split(','); }
 
     std::string conninfo;
-    std::unique_ptr<TDataModule_Library> dataModule;
-    std::unique_ptr<db::Database> admin;
+    std::unique_ptr<ModuleSession> sessao;
+    TDataModule_Library* dataModule = nullptr; // owned by sessao
+    db::Database* admin = nullptr;             // the superuser's, owned by sessao
     testsupport::ScriptedInteraction seam;
     QStringList errors;
 };

@@ -70,17 +70,6 @@ private:
 
 class CicloTest : public InventarioFixture {
 protected:
-    void abre(qlonglong id, const std::function<void(TF_InventarioDetalhe&)>& action)
-    {
-        TF_Inventario& r = registro();
-        r.CkB_Finalizado->setChecked(true);
-        r.B_LocalizaClick();
-        ASSERT_TRUE(vaiPara(id));
-        seam->expectModal(QStringLiteral("F_InventarioDetalhe"),
-                          [&](QDialog& w) { action(static_cast<TF_InventarioDetalhe&>(w)); });
-        r.B_AlteraClick();
-    }
-
     int situacao(qlonglong id)
     {
         return scalar(QStringLiteral("select situacao from orvex_pcp.inventario where id_inventario = $1"), {id}).toInt();
@@ -421,7 +410,7 @@ TEST_F(CicloTest, WholeCycleWithTheCountingStation)
 
     QProcess estacao;
     estacao.start(QStringLiteral(INV_COUNTING_STATION),
-                  {QStringLiteral("--conninfo"), QString::fromStdString(conninfo) + QStringLiteral(" options='-c role=orvex_user'"),
+                  {QStringLiteral("--conninfo"), QString::fromStdString(conninfo) + QStringLiteral(" options='-c role=orvex_coletor'"),
                    QStringLiteral("--inventario"), QString::number(id), QStringLiteral("--modo"), QStringLiteral("contagem"),
                    QStringLiteral("--divergencia"), QStringLiteral("0.3"), QStringLiteral("--semente"), QStringLiteral("7")});
     ASSERT_TRUE(estacao.waitForFinished(60000));

@@ -42,16 +42,7 @@ protected:
     }
 
     // Runs action inside the detail form of the inventory.
-    void detalhe(qlonglong id, const std::function<void(TF_InventarioDetalhe&)>& action)
-    {
-        TF_Inventario& r = registro();
-        r.CkB_Finalizado->setChecked(true);
-        r.B_LocalizaClick();
-        ASSERT_TRUE(vaiPara(id));
-        seam->expectModal(QStringLiteral("F_InventarioDetalhe"),
-                          [&](QDialog& w) { action(static_cast<TF_InventarioDetalhe&>(w)); });
-        r.B_AlteraClick();
-    }
+    void detalhe(qlonglong id, const std::function<void(TF_InventarioDetalhe&)>& action) { abre(id, action); }
     // Finish (or undo) from the detail form, then action inside the closing.
     void fechamento(qlonglong id, bool desfaz, const std::function<void(Tela&)>& action)
     {
@@ -65,7 +56,7 @@ protected:
     qlonglong produtoDe(int k, const QString& unidade, int material)
     {
         const qlonglong seq = b * 100 + k;
-        exec(QStringLiteral("insert into orvex_ven.produto (sequencial_produto, codigo_produto, descricao,"
+        sudo(QStringLiteral("insert into orvex_ven.produto (sequencial_produto, codigo_produto, descricao,"
                             " codigo_unidade_medida, codigo_material) values ($1, $2, $3, $4, $5)"),
              {seq, QString::number(seq), QStringLiteral("Produto %1").arg(seq), unidade, material});
         return seq;
@@ -73,13 +64,13 @@ protected:
     qlonglong caixa(qlonglong produto, qlonglong almox, int k, double peso)
     {
         const qlonglong id = lote(produto, almox, QVariant(), k);
-        exec(QStringLiteral("update orvex_pcp.lote_entrada set peso = $2 where id_lote_entrada = $1"), {id, peso});
+        sudo(QStringLiteral("update orvex_pcp.lote_entrada set peso = $2 where id_lote_entrada = $1"), {id, peso});
         return scalar(QStringLiteral("select numero_caixa from orvex_pcp.lote_entrada where id_lote_entrada = $1"), {id})
             .toLongLong();
     }
     void leitura(qlonglong inv, const QString& codbar, const QVariant& produto, double peso, int contagem = 1)
     {
-        exec(QStringLiteral("insert into orvex_pcp.inventario_codbar (id_inventario, codbar, sequencial_produto,"
+        sudo(QStringLiteral("insert into orvex_pcp.inventario_codbar (id_inventario, codbar, sequencial_produto,"
                             " quantidade, peso, numero_contagem, maquina_leitura) values ($1, $2, $3, 1, $4, $5, 'EST01')"),
              {inv, codbar, produto, peso, contagem});
     }
@@ -126,7 +117,7 @@ protected:
         Cenario s;
         s.almox = almoxarifado(1, k);
         const qlonglong op = operacao(k);
-        exec(QStringLiteral("update orvex_pcp.operacao_inventario set numero_contagem = $2 where codigo_operacao = $1"),
+        sudo(QStringLiteral("update orvex_pcp.operacao_inventario set numero_contagem = $2 where codigo_operacao = $1"),
              {op, contagensPrevistas});
         s.id = inventario(s.almox, op, 1);
         libera(s.id, 1);
@@ -137,7 +128,7 @@ protected:
         s.e = produtoDe(k * 10 + 5, QStringLiteral("CX"), 1);
         for (qlonglong p : {s.a, s.bb, s.c, s.d})
             inventarioProduto(s.id, p);
-        exec(QStringLiteral("insert into orvex_ven.produto_ean (codigo_empresa, sequencial_produto, codigo_ean)"
+        sudo(QStringLiteral("insert into orvex_ven.produto_ean (codigo_empresa, sequencial_produto, codigo_ean)"
                             " values (1, $1, $2)"),
              {s.c, QStringLiteral("78%1").arg(s.c)});
         const qlonglong a1 = caixa(s.a, s.almox, k * 100 + 1, 10);
@@ -346,7 +337,9 @@ TEST_F(FechamentoContagemTest, CountingStationReadsDriveAWholeFinish)
     QProcess estacao;
     estacao.setProcessChannelMode(QProcess::MergedChannels);
     estacao.start(QStringLiteral(INV_COUNTING_STATION),
-                  {QStringLiteral("--conninfo"), QString::fromStdString(conninfo), QStringLiteral("--inventario"),
+                  {QStringLiteral("--conninfo"),
+                   QString::fromStdString(conninfo) + QStringLiteral(" options='-c role=orvex_coletor'"),
+                   QStringLiteral("--inventario"),
                    QString::number(id), QStringLiteral("--modo"), QStringLiteral("etiquetas"),
                    QStringLiteral("--divergencia"), QStringLiteral("0.4"), QStringLiteral("--maquina"),
                    QStringLiteral("EST01")});

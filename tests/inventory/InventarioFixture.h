@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TestDatabase.h"
-#include "UsuarioComum.h"
+#include "ModuleSession.h"
 #include "db/Database.h"
 #include "db/Query.h"
 #include "forms/dialogs/SearchDialogs.h"
@@ -34,6 +34,8 @@ protected:
     void SetUp() override
     {
         conninfo = testsupport::suiteDatabase(::testing::UnitTest::GetInstance()->current_test_suite()->name());
+        sessao = std::make_unique<ModuleSession>(conninfo);
+        dataModule = sessao->dataModule.get();
         admin("insert into orvex_fis.empresa (codigo_empresa, razao_social) values"
               " (1, 'Frigorífico Serra Azul Ltda'), (2, 'Entreposto Frio Sul S.A.'), (3, 'Empresa Alheia Ltda')"
               " on conflict do nothing");
@@ -48,12 +50,6 @@ protected:
         admin("insert into orvex_pcp.motivo_bloqueio (id_motivo_bloqueio, descricao, tipo) values"
               " (1, 'Bloqueio inventário', 'B'), (2, 'Liberação inventário', 'D') on conflict do nothing");
 
-        dataModule = std::make_unique<TDataModule_Library>();
-        DataModule_Library = dataModule.get();
-        dataModule->Database1->setParams({QStringLiteral("SERVER NAME=")
-                                              + QString::fromStdString(testlogin::connInfoUsuario(conninfo)),
-                                          QStringLiteral("DEFAULT COMPANY=1")});
-        dataModule->Database1->open();
         F_PesquisaGlobal5 = new TF_PesquisaGlobal5;
         seam = std::make_unique<testsupport::ScriptedInteraction>();
         ui::setExceptionHandler([this](const std::exception& e) { errors << QString::fromUtf8(e.what()); });
@@ -74,23 +70,15 @@ protected:
         ui::setExceptionHandler({});
         delete F_PesquisaGlobal5;
         F_PesquisaGlobal5 = nullptr;
-        DataModule_Library = nullptr;
-        dataModule.reset();
-        m_superuser.reset();
+        sessao.reset();
         if (!errors.isEmpty())
             ADD_FAILURE() << "errors the user saw: " << errors.join(QStringLiteral(" | ")).toStdString();
     }
 
     // ------------------------------------------------------------ database
-    db::Database& database() { return *dataModule->Database1; }
-    void exec(const QString& sql, const QVariantList& args = {}) { database().execute(sql, args); }
-    QVariant scalar(const QString& sql, const QVariantList& args = {})
-    {
-        auto r = database().execute(sql, args);
-        if (PQntuples(r.get()) == 0 || PQgetisnull(r.get(), 0, 0))
-            return {};
-        return QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
-    }
+    db::Database& database() { return sessao->database(); }
+    void exec(const QString& sql, const QVariantList& args = {}) { sessao->exec(sql, args); }
+    QVariant scalar(const QString& sql, const QVariantList& args = {}) { return sessao->scalar(sql, args); }
     qlonglong count(const QString& sql, const QVariantList& args = {}) { return scalar(sql, args).toLongLong(); }
     // Runs on a connection of its own, as the superuser (permission tables).
     void admin(const char* sql)
@@ -105,24 +93,10 @@ protected:
     }
     void admin(const QString& sql) { admin(sql.toUtf8().constData()); }
     // The superuser's connection, with values bound.
-    db::Database& superuser()
-    {
-        if (!m_superuser) {
-            m_superuser = std::make_unique<db::Database>(QStringLiteral("superuser"));
-            m_superuser->setParams({QStringLiteral("SERVER NAME=") + QString::fromStdString(conninfo)});
-            m_superuser->open();
-        }
-        return *m_superuser;
-    }
-    void sudo(const QString& sql, const QVariantList& args = {}) { superuser().execute(sql, args); }
-    QVariant sudoScalar(const QString& sql, const QVariantList& args = {})
-    {
-        auto r = superuser().execute(sql, args);
-        if (PQntuples(r.get()) == 0 || PQgetisnull(r.get(), 0, 0))
-            return {};
-        return QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
-    }
-    static QString usuario() { return QString::fromStdString(testlogin::usuario()); }
+    db::Database& superuser() { return sessao->superuser(); }
+    void sudo(const QString& sql, const QVariantList& args = {}) { sessao->sudo(sql, args); }
+    QVariant sudoScalar(const QString& sql, const QVariantList& args = {}) { return sessao->sudoScalar(sql, args); }
+    static QString usuario() { return ModuleSession::usuario(); }
 
     // ------------------------------------------------------------ builders
     qlonglong almoxarifado(int empresa = 1, int k = 0)
@@ -252,10 +226,10 @@ protected:
     }
 
     std::string conninfo;
-    std::unique_ptr<TDataModule_Library> dataModule;
+    std::unique_ptr<ModuleSession> sessao;
+    TDataModule_Library* dataModule = nullptr; // owned by sessao
     std::unique_ptr<testsupport::ScriptedInteraction> seam;
     std::unique_ptr<TF_Inventario> register_;
-    std::unique_ptr<db::Database> m_superuser;
     QStringList errors;
     QDate hoje;
     qlonglong b = 0;

@@ -25,7 +25,7 @@ struct Armazem {
 
 class EstacaoContagemTest : public HostDbFixture {
 protected:
-    // The station logs in with the users' role rights, as a plant station would.
+    // The station logs in with the stations' role (orvex_coletor), as a plant station would.
     Saida roda(const QStringList& args)
     {
         QProcess p;
@@ -33,7 +33,7 @@ protected:
         env.remove(QStringLiteral("INVENTARIO_CONNINFO"));
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(INV_CONTAGEM_BIN),
-                QStringList{"--conninfo", QString::fromStdString(conninfo) + " options='-c role=orvex_user'",
+                QStringList{"--conninfo", QString::fromStdString(conninfo) + " options='-c role=orvex_coletor'",
                             "--maquina", "COLETOR-TESTE"} + args);
         const bool terminou = p.waitForFinished(60000);
         Saida s;
