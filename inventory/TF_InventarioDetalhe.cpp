@@ -22,6 +22,7 @@
 #include "ui/ToolButton.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -281,6 +282,9 @@ void TF_InventarioDetalhe::buildSituacao(QGridLayout* grade)
     situacao.setPointSize(situacao.pointSize() + 2);
     dbSituacao->setFont(situacao);
     dbSituacao->setStyleSheet(QStringLiteral("color: navy"));
+    // Room for the longest situation, also while a save keeps the event loop
+    // from laying the box out again.
+    dbSituacao->setMinimumWidth(QFontMetrics(situacao).horizontalAdvance(QStringLiteral("Finalizado")) + 8);
     dbInicio = new ui::DbEdit(grpSituacao);
     dbInicio->setObjectName(QStringLiteral("dbInicio"));
     ligaCampo(dbInicio, "DATA_INICIO_CONTAGEM");
