@@ -200,6 +200,7 @@ private:
     void abreFechamentoContagem(double id, bool reabrir);
     void alteraSituacao(int nova, const QString& descricao, const std::function<void()>& passo, char operacaoProtheus);
     db::Query& consultaProcessamento(bool desfaz);
+    void processaEstoque(bool desfaz);
     ui::BusyNote* m_processo = nullptr; // not owned: the note of the running finish or undo
 
     void buildHeader();

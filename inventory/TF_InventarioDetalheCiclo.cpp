@@ -428,11 +428,13 @@ void TF_InventarioDetalhe::alteraSituacao(int nova, const QString& descricao, co
     }
 }
 
-void TF_InventarioDetalhe::CommitFinalizacao()
+// The server routine of a finish or undo for the header's inventory and
+// count, then the ERP posting of Tipo_Operacao.
+void TF_InventarioDetalhe::processaEstoque(bool desfaz)
 {
     const double id = campo(QStringLiteral("ID_INVENTARIO")).asFloat();
-    mostraProcesso(QStringLiteral("Ajustando estoque…"));
-    db::Query& q = consultaProcessamento(false);
+    mostraProcesso(desfaz ? QStringLiteral("Desfazendo o ajuste de estoque…") : QStringLiteral("Ajustando estoque…"));
+    db::Query& q = consultaProcessamento(desfaz);
     q.paramByName(QStringLiteral("id_inventario")).setAsFloat(id);
     q.paramByName(QStringLiteral("numero_contagem")).setAsFloat(campo(QStringLiteral("numero_contagem")).asFloat());
     q.close();
@@ -440,6 +442,11 @@ void TF_InventarioDetalhe::CommitFinalizacao()
     q.close();
     mostraProcesso(QStringLiteral("Comunicando com o ERP…"));
     PostaInventarioWebHooks(QString::number(static_cast<qlonglong>(id)), Tipo_Operacao);
+}
+
+void TF_InventarioDetalhe::CommitFinalizacao()
+{
+    processaEstoque(false);
     ui::interaction().messageBox(QStringLiteral("Finalizado com sucesso o processo de Contagem de estoque para este Inventário!"),
                                  Informacao, ui::MsgIcon::Information, ui::MsgButtons::Ok, this);
     mostraProcesso(QStringLiteral("Gravando o inventário…"));
@@ -447,18 +454,10 @@ void TF_InventarioDetalhe::CommitFinalizacao()
 
 void TF_InventarioDetalhe::CommitDesfazFinalizacao()
 {
-    const double id = campo(QStringLiteral("ID_INVENTARIO")).asFloat();
-    mostraProcesso(QStringLiteral("Desfazendo o ajuste de estoque…"));
-    db::Query& q = consultaProcessamento(true);
-    q.paramByName(QStringLiteral("id_inventario")).setAsFloat(id);
-    q.paramByName(QStringLiteral("numero_contagem")).setAsFloat(campo(QStringLiteral("numero_contagem")).asFloat());
-    q.close();
-    q.open();
-    q.close();
-    mostraProcesso(QStringLiteral("Comunicando com o ERP…"));
-    PostaInventarioWebHooks(QString::number(static_cast<qlonglong>(id)), Tipo_Operacao);
+    processaEstoque(true);
     mostraProcesso(QStringLiteral("Bloqueando os endereços do inventário…"));
-    BloqueiaEnderecosInventario(id, static_cast<int>(campo(QStringLiteral("SITUACAO")).asInteger()));
+    BloqueiaEnderecosInventario(campo(QStringLiteral("ID_INVENTARIO")).asFloat(),
+                                static_cast<int>(campo(QStringLiteral("SITUACAO")).asInteger()));
     ui::interaction().messageBox(
         QStringLiteral("Desfeito com sucesso o processo de Finalização de Contagem de estoque para este Inventário!"), Informacao,
         ui::MsgIcon::Information, ui::MsgButtons::Ok, this);
