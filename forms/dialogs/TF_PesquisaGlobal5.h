@@ -31,6 +31,6 @@ public:
         return dialogs::searchPredicate(operador, valor);
     }
 
-private:
+    // The dialog's look and search rules; the multi-select variant starts from them.
     static Options options();
 };

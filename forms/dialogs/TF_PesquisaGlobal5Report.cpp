@@ -1,6 +1,7 @@
 #include "forms/dialogs/TF_PesquisaGlobal5Report.h"
 
 #include "core/Convert.h"
+#include "forms/dialogs/TF_PesquisaGlobal5.h"
 #include "db/Query.h"
 #include "db/SqlText.h"
 #include "ui/DataGrid.h"
@@ -32,14 +33,9 @@ int inteiro(const QVariant& v, int padrao)
 
 WordSearchDialog::Options TF_PesquisaGlobal5Report::options()
 {
-    WordSearchDialog::Options o;
+    WordSearchDialog::Options o = TF_PesquisaGlobal5::options();
     o.objectName = QStringLiteral("F_PesquisaGlobal5Report");
-    o.operators = dialogs::searchOperators();
-    o.searchName = QStringLiteral("B_Localiza");
-    o.searchCaption = QStringLiteral("&Localizar");
-    o.searchHint = QStringLiteral("Localiza um registro");
-    o.searchNeedsText = true;
-    o.singleRowShortcut = true;
+    o.hideRowId = false;
     return o;
 }
 
