@@ -11,6 +11,7 @@
 #include "forms/dialogs/TF_FiltroGlobal2.h"
 #include "forms/report/TF_Listagem5.h"
 #include "inventory/TF_FechamentoContagemInventario.h"
+#include "inventory/TF_FechamentoInventarioProduto.h"
 #include "inventory/TF_Inventario.h"
 #include "session/DataModuleLibrary.h"
 #include "session/ServerRoutines.h"
@@ -85,6 +86,7 @@ void load()
     F_PesquisaGlobal5Report = new TF_PesquisaGlobal5Report;
     TF_FiltroGlobal2::Registra();
     TF_FechamentoContagemInventario::Registra();
+    TF_FechamentoInventarioProduto::Registra();
     F_Erro = new TF_Erro;
     InstalaInconsistenciaContabil(*F_Erro);
     TF_EntryGrid5::CriaListagem5 = [] { return std::make_unique<TF_Listagem5>(); };

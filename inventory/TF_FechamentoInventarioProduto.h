@@ -1,0 +1,144 @@
+#pragma once
+
+#include "forms/base/TF_Single_Form5.h"
+
+class QDateTime;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTabBar;
+class QToolButton;
+
+class TF_InventarioDetalhe;
+
+namespace db {
+class Query;
+}
+namespace ui {
+class DataGrid;
+class DataSource;
+class GridLevel;
+} // namespace ui
+
+// Closing of an inventory counted by product, address or pallet, and the view
+// of any finalized inventory: for one count, what the stock holds against
+// what the count found, product by product and place by place (product grid)
+// or pallet by pallet with the labels under each pallet (pallet grid), one
+// stock chamber per tab, divergent or identical lines.
+//
+// The comparison itself is a table the server fills for the chosen count
+// (GeraTempContagem); changing the count fills it again. Marks (which lines
+// update the stock according to the count) are written to that table at once.
+// Releasing the next count and finalizing first check, under a lock of the
+// header row, that no other desktop changed the inventory meanwhile;
+// finalizing ends in the detail form's P_FinalizaInventario with the chosen
+// count number.
+//
+// Letters used below: P and E the operation counts by pallet / by address,
+// NC the counts the operation foresees, NL the highest released count, ULTIMA
+// the highest count with rows, N the count chosen here.
+class TF_FechamentoInventarioProduto : public TF_Single_Form5 {
+    Q_OBJECT
+public:
+    TF_FechamentoInventarioProduto(QWidget* pOwner, TF_InventarioDetalhe& detalhe);
+    ~TF_FechamentoInventarioProduto() override;
+
+    // Registers the opener the inventory detail form calls.
+    static void Registra();
+
+    QToolButton* SpB_LiberaProximaContagem = nullptr;
+    QToolButton* SpB_Finalizar = nullptr;
+    QLabel* Lbl_Inventario = nullptr;
+    QLabel* Lbl_Almoxarifado = nullptr;
+    QSpinBox* SpinEditContagem = nullptr;
+    QGroupBox* RdgTipoContagem = nullptr;
+    QTabBar* TabC_Camara = nullptr;
+    ui::DataGrid* cxGrid_ContagemProduto = nullptr;  // master level: View_ContagemProduto
+    ui::DataGrid* cxGrid_ContagemEndereco = nullptr; // View_ProdutoPallet over View_ProdutoEtiqueta
+    QFrame* Pnl_Right = nullptr;
+    QPushButton* b_SelecionarTodos = nullptr;
+    QPushButton* b_DesmarcarTodos = nullptr;
+    QPushButton* b_InverterSelecao = nullptr;
+
+    db::Query* Q_InventarioProduto = nullptr;
+    db::Query* Q_Camaras = nullptr;
+    db::Query* Q_Contagem = nullptr;
+    db::Query* Q_ProdutoPallet = nullptr;
+    db::Query* Q_ProdutoEtiqueta = nullptr;
+    db::Query* Q_VerificaDivergencia = nullptr;
+
+    double V_IdCamara = 0;
+    int V_NumeroContagem = 0;
+    double V_Id_EnderecoAlmoxarifadoEstoque = 0;
+    double V_Id_PalletEstoque = 0;
+    double V_Id_CamaraEstoque = 0;
+
+    // The radio group's item: 0 "Contagem Divergente", 1 "Contagem Idêntica".
+    int tipoContagem() const;
+    void setTipoContagem(int index);
+    bool radioVisivel() const;
+
+    // Layout and refresh (TF_FechamentoInventarioProduto.cpp).
+    void FormShow() override;
+    void GeraTempContagem(int numeroContagem, double idInventario);
+    void P_CriaTabCamara();
+    void ConfiguraGrade();
+    void AjustaColunaAtualizar();
+    void AtualizaTela();
+    void RdgTipoContagemClick();
+    void SpinEditContagemChange();
+    void SpinEditContagemExit();
+    void TabC_CamaraChange();
+
+    // Actions (TF_FechamentoInventarioProdutoAcoes.cpp).
+    bool ExisteContagem(int numeroContagem, double idInventario);
+    bool ExisteReenderecamento(double idInventario);
+    void InsereControleContagem(const QString& usuario, const QDateTime& data, int reenderecar, int numeroContagem,
+                                double idInventario);
+    void InsereInventarioProduto(double idInventario);
+    void MarcaProduto(int row);
+    void MarcaPallet(int row);
+    void AtualizaPallet();
+    void MarcaTodos(int modo);
+    void SpB_LiberaProximaContagemClick();
+    void SpB_FinalizarClick();
+
+    // Values of the header (Q_InventarioProduto).
+    int P() const;
+    int E() const;
+    int NC() const;
+    int NL() const;
+    int ULTIMA() const;
+    int N() const;
+    bool finalizado() const;
+    QString tipoOperacao() const;
+    double idInventario() const;
+
+    ui::GridLevel& View_ContagemProduto() const;
+    ui::GridLevel& View_ProdutoPallet() const;
+    ui::GridLevel& View_ProdutoEtiqueta() const;
+
+private:
+    void Q_InventarioProdutoAfterOpen();
+    void dadosBeforeOpen(db::Query& q);
+    void abreDados();
+    void abreContagem();
+    void mostraColunaProduto(bool visivel);
+    void ajustaPainel();
+    bool usaPallet() const;
+    // Locks the header row and refuses when its stored situation or released
+    // count is no longer what this screen shows.
+    void confereEstado();
+    db::Query& exec(const QString& sql);
+
+    TF_InventarioDetalhe& m_detalhe;
+    db::Query* m_exec = nullptr;
+    ui::DataSource* m_dsContagem = nullptr;
+    ui::DataSource* m_dsPallet = nullptr;
+    QRadioButton* m_divergente = nullptr;
+    QRadioButton* m_identica = nullptr;
+    bool m_geradoAgora = false;
+};
