@@ -51,7 +51,8 @@ void montaProduto(ui::DataGrid& g)
     const int estoque = g.addBand(QStringLiteral("Estoque")).index();
     const int contagem = g.addBand(QStringLiteral("Contagem")).index();
     const int atualizar = g.addBand(QStringLiteral("Atualizar Conforme")).index();
-    g.addColumn(QStringLiteral("ENDERECO_ESTOQUE"), QStringLiteral("Endereço"), 200).setBand(estoque);
+    // The group rows name the address; the column itself stays hidden.
+    g.addColumn(QStringLiteral("ENDERECO_ESTOQUE"), QStringLiteral("Endereço"), 200).setBand(estoque).setVisible(false);
     g.addColumn(QStringLiteral("ID_PALLET_ESTOQUE"), QStringLiteral("Pallet"), 60).setBand(estoque);
     g.addColumn(QStringLiteral("CODIGO_PRODUTO"), QStringLiteral("Código"), 60).setBand(estoque);
     g.addColumn(QStringLiteral("DESCRICAO_PRODUTO"), QStringLiteral("Produto"), 170).setBand(estoque);
@@ -224,6 +225,7 @@ TF_FechamentoInventarioProduto::TF_FechamentoInventarioProduto(QWidget* pOwner, 
     cxGrid_ContagemEndereco->setObjectName(QStringLiteral("cxGrid_ContagemEndereco"));
     cxGrid_ContagemEndereco->setDataSource(m_dsPallet);
     montaPallet(*cxGrid_ContagemEndereco, Q_ProdutoEtiqueta);
+    cxGrid_ContagemEndereco->setAutoWidth(true);
     ui::connectGuarded(cxGrid_ContagemEndereco, &ui::DataGrid::valueChanged, this, [this](int column, int row) {
         if (cxGrid_ContagemEndereco->column(column).fieldName() == Atualizar)
             MarcaPallet(row);
@@ -452,7 +454,6 @@ void TF_FechamentoInventarioProduto::ConfiguraGrade()
     cxGrid_ContagemEndereco->columnByField(Atualizar)->setVisible(false);
     // Only pallet counting keeps the stock address: group by it then.
     g.setGroupColumn(P() == 1 ? 0 : -1);
-    g.column(0).setVisible(P() == 1);
     const int n = N();
     if (P() != 0) {
         mostraColunaProduto(false);
