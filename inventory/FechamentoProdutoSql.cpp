@@ -306,19 +306,44 @@ UPDATE orvex_pcp.temp_contagem_endereco_pallet t
 
 QString marcaTodosProdutos()
 {
+    // Pallet correction: a line's chamber and pallet narrow the rows, 0
+    // standing for any row where the column is set; one equality join per
+    // case so that every branch hashes.
     return QStringLiteral(R"(
+WITH v AS (SELECT * FROM unnest(cast(:produtos AS numeric[]), cast(:camaras AS numeric[]), cast(:pallets AS numeric[]),
+                                cast(:valores AS numeric[]))
+                  WITH ORDINALITY v(sequencial_produto, id_camara, id_pallet, valor, ordem)),
+     x AS (SELECT * FROM orvex_pcp.temp_contagem_endereco_pallet x WHERE x.id_inventario = cast(:id_inventario AS numeric)),
+     p AS (SELECT coalesce(cast(:tipo_operacao AS text), '') = 'P' AS correcao),
+     alvo AS (
+        SELECT x.id_temp_contagem_endereco_pallet, v.valor, v.ordem
+          FROM v JOIN x ON x.sequencial_produto = v.sequencial_produto
+         WHERE NOT (SELECT correcao FROM p)
+        UNION ALL
+        SELECT x.id_temp_contagem_endereco_pallet, v.valor, v.ordem
+          FROM v JOIN x ON x.sequencial_produto = v.sequencial_produto AND x.id_camara_estoque = v.id_camara
+                       AND x.id_pallet_estoque = v.id_pallet
+         WHERE (SELECT correcao FROM p) AND v.id_camara <> 0 AND v.id_pallet <> 0
+        UNION ALL
+        SELECT x.id_temp_contagem_endereco_pallet, v.valor, v.ordem
+          FROM v JOIN x ON x.sequencial_produto = v.sequencial_produto AND x.id_camara_estoque = v.id_camara
+         WHERE (SELECT correcao FROM p) AND v.id_camara <> 0 AND coalesce(v.id_pallet, 0) = 0
+           AND x.id_pallet_estoque IS NOT NULL
+        UNION ALL
+        SELECT x.id_temp_contagem_endereco_pallet, v.valor, v.ordem
+          FROM v JOIN x ON x.sequencial_produto = v.sequencial_produto AND x.id_pallet_estoque = v.id_pallet
+         WHERE (SELECT correcao FROM p) AND coalesce(v.id_camara, 0) = 0 AND v.id_pallet <> 0
+           AND x.id_camara_estoque IS NOT NULL
+        UNION ALL
+        SELECT x.id_temp_contagem_endereco_pallet, v.valor, v.ordem
+          FROM v JOIN x ON x.sequencial_produto = v.sequencial_produto
+         WHERE (SELECT correcao FROM p) AND coalesce(v.id_camara, 0) = 0 AND coalesce(v.id_pallet, 0) = 0
+           AND x.id_camara_estoque IS NOT NULL AND x.id_pallet_estoque IS NOT NULL)
 UPDATE orvex_pcp.temp_contagem_endereco_pallet t
    SET atualizar_conforme_contagem = m.valor, reenderecar = 0
-  FROM (SELECT DISTINCT ON (x.id_temp_contagem_endereco_pallet) x.id_temp_contagem_endereco_pallet, v.valor
-          FROM unnest(cast(:produtos AS numeric[]), cast(:camaras AS numeric[]), cast(:pallets AS numeric[]),
-                      cast(:valores AS numeric[])) WITH ORDINALITY v(sequencial_produto, id_camara, id_pallet, valor, ordem)
-          JOIN orvex_pcp.temp_contagem_endereco_pallet x
-            ON x.id_inventario = cast(:id_inventario AS numeric)
-           AND x.sequencial_produto = v.sequencial_produto
-           AND (coalesce(cast(:tipo_operacao AS text), '') <> 'P'
-                OR (x.id_camara_estoque = coalesce(nullif(v.id_camara, 0), x.id_camara_estoque)
-                    AND x.id_pallet_estoque = coalesce(nullif(v.id_pallet, 0), x.id_pallet_estoque)))
-         ORDER BY x.id_temp_contagem_endereco_pallet, v.ordem DESC) m
+  FROM (SELECT DISTINCT ON (a.id_temp_contagem_endereco_pallet) a.id_temp_contagem_endereco_pallet, a.valor
+          FROM alvo a
+         ORDER BY a.id_temp_contagem_endereco_pallet, a.ordem DESC) m
  WHERE t.id_temp_contagem_endereco_pallet = m.id_temp_contagem_endereco_pallet)");
 }
 

@@ -124,7 +124,8 @@ void formatoPeso(db::Query& q)
 
 } // namespace
 
-TF_FechamentoInventarioProduto::TF_FechamentoInventarioProduto(QWidget* pOwner, TF_InventarioDetalhe& detalhe)
+TF_FechamentoInventarioProduto::TF_FechamentoInventarioProduto(QWidget* pOwner, double pIdInventario,
+                                                               TF_InventarioDetalhe* detalhe)
     : TF_Single_Form5(pOwner)
     , m_detalhe(detalhe)
 {
@@ -270,9 +271,7 @@ TF_FechamentoInventarioProduto::TF_FechamentoInventarioProduto(QWidget* pOwner, 
     setClientSize(1180, 660);
     FormCreate();
 
-    // The inventory is the record the detail form edits.
-    Q_InventarioProduto->paramByName(QStringLiteral("id_inventario"))
-        .setAsFloat(m_detalhe.campo(QStringLiteral("ID_INVENTARIO")).asFloat());
+    Q_InventarioProduto->paramByName(QStringLiteral("id_inventario")).setAsFloat(pIdInventario);
 }
 
 TF_FechamentoInventarioProduto::~TF_FechamentoInventarioProduto() = default;
@@ -608,7 +607,9 @@ db::Query& TF_FechamentoInventarioProduto::exec(const QString& sql)
 void TF_FechamentoInventarioProduto::Registra()
 {
     telasFechamento().porProduto = [](TF_InventarioDetalhe& detalhe, const QString& caption) {
-        auto tela = std::make_unique<TF_FechamentoInventarioProduto>(nullptr, detalhe);
+        // The inventory is the record the detail form edits.
+        auto tela = std::make_unique<TF_FechamentoInventarioProduto>(
+            nullptr, detalhe.campo(QStringLiteral("ID_INVENTARIO")).asFloat(), &detalhe);
         tela->setWindowTitle(caption);
         tela->Q_InventarioProduto->close();
         tela->Q_InventarioProduto->open();

@@ -43,7 +43,9 @@ class GridLevel;
 class TF_FechamentoInventarioProduto : public TF_Single_Form5 {
     Q_OBJECT
 public:
-    TF_FechamentoInventarioProduto(QWidget* pOwner, TF_InventarioDetalhe& detalhe);
+    // detalhe: the detail form editing the inventory, which finalizing
+    // goes through (without one, finalizing is refused).
+    TF_FechamentoInventarioProduto(QWidget* pOwner, double pIdInventario, TF_InventarioDetalhe* detalhe);
     ~TF_FechamentoInventarioProduto() override;
 
     // Registers the opener the inventory detail form calls.
@@ -134,7 +136,7 @@ private:
     void confereEstado();
     db::Query& exec(const QString& sql);
 
-    TF_InventarioDetalhe& m_detalhe;
+    TF_InventarioDetalhe* m_detalhe = nullptr;
     db::Query* m_exec = nullptr;
     ui::DataSource* m_dsContagem = nullptr;
     ui::DataSource* m_dsPallet = nullptr;

@@ -234,7 +234,7 @@ void TF_FechamentoInventarioProduto::SpB_LiberaProximaContagemClick()
     }
     try {
         ui::BusyNote nota(this, QStringLiteral("Liberando a próxima contagem…"));
-        db::Transaction tx(*m_detalhe.cabecalho().database(), db::Transaction::Own);
+        db::Transaction tx(*Q_InventarioProduto->database(), db::Transaction::Own);
         confereEstado();
         InsereControleContagem(UsuarioOracle().toUpper(), DataHoraServidor(), reenderecar, n, id);
         tx.commit();
@@ -271,16 +271,18 @@ void TF_FechamentoInventarioProduto::SpB_FinalizarClick()
     try {
         {
             ui::BusyNote nota(this, QStringLiteral("Incluindo os produtos contados no inventário…"));
-            db::Transaction tx(*m_detalhe.cabecalho().database(), db::Transaction::Own);
+            db::Transaction tx(*Q_InventarioProduto->database(), db::Transaction::Own);
             confereEstado();
             InsereInventarioProduto(id);
             tx.commit();
         }
-        db::Query& cab = m_detalhe.cabecalho();
+        if (!m_detalhe)
+            throw std::runtime_error("O inventário só pode ser finalizado pela tela do inventário.");
+        db::Query& cab = m_detalhe->cabecalho();
         if (!editando(cab))
             cab.edit();
-        m_detalhe.campo(QStringLiteral("numero_contagem")).setAsInteger(n);
-        m_detalhe.P_FinalizaInventario();
+        m_detalhe->campo(QStringLiteral("numero_contagem")).setAsInteger(n);
+        m_detalhe->P_FinalizaInventario();
     } catch (const core::Abort&) {
         throw;
     } catch (const std::exception& e) {

@@ -316,6 +316,11 @@ TEST_F(FechamentoProdutoTest, PalletCorrectionListsEveryLineAndMarksOnlyThePalle
         clicaMarca(g, linhaDe(*t.Q_Contagem, s.x, "VOLUME_CONTAGEM", 0));
         EXPECT_EQ(marcadas(s.id), 2);
         EXPECT_EQ(marcadas(s.id, QStringLiteral("t.id_pallet_estoque = %1").arg(s.p1)), 2);
+        clica(t.b_DesmarcarTodos);
+        EXPECT_EQ(marcadas(s.id), 0);
+        clica(t.b_SelecionarTodos);
+        EXPECT_EQ(marcadas(s.id), 2);
+        EXPECT_EQ(marcadas(s.id, QStringLiteral("t.id_pallet_estoque = %1").arg(s.p1)), 2);
         clica(t.B_Sair);
     });
 }
