@@ -50,6 +50,15 @@ protected:
              {op, p, previstas});
         return op;
     }
+    // Chamber j of scene k, in a key space of this case's own (cases of the
+    // suite run at once).
+    qlonglong camaraDe(int k, int j)
+    {
+        const qlonglong id = b * 1000 + k * 10 + j;
+        sudo(QStringLiteral("insert into orvex_mat.camara (id_camara, codigo_camara, descricao) values ($1, $1, $2)"),
+             {id, QStringLiteral("Câmara %1").arg(id)});
+        return id;
+    }
     qlonglong pallet(qlonglong almox, qlonglong endereco)
     {
         return sudoScalar(QStringLiteral("insert into orvex_pcp.pallet (codigo_almoxarifado, id_endereco_almoxarifado)"
@@ -92,8 +101,8 @@ protected:
         s.almox = almoxarifado(1, k);
         s.id = inventario(s.almox, operacaoPE(k, p, e, tipo, previstas), 1);
         libera(s.id, 1);
-        s.c1 = camara(k * 3 + 1);
-        s.c2 = camara(k * 3 + 2);
+        s.c1 = camaraDe(k, 1);
+        s.c2 = camaraDe(k, 2);
         s.a1 = endereco(s.almox, s.c1, k * 10 + 1, QStringLiteral("R01-C01-N1"));
         s.a2 = endereco(s.almox, s.c2, k * 10 + 2, QStringLiteral("R02-C01-N1"));
         s.a4 = endereco(s.almox, s.c1, k * 10 + 4, QStringLiteral("R04-C01-N1"));
