@@ -129,10 +129,16 @@ int main(int argc, char** argv)
     t.show();
     QCoreApplication::processEvents();
     std::printf("  lines listed: %d\n", t.Q_Contagem->recordCount());
-    const double marca = bench::best(3, [&] { t.b_SelecionarTodos->click(); });
-    const double update = bench::best(3, [&] {
-        database.execute(QStringLiteral("UPDATE orvex_pcp.temp_contagem_endereco_pallet SET atualizar_conforme_contagem = 1,"
-                                        " reenderecar = 0 WHERE id_inventario = 990002"));
+    // Alternating all / none, so that every run writes every row.
+    bool todos = false;
+    const double marca = bench::best(4, [&] {
+        todos = !todos;
+        (todos ? t.b_SelecionarTodos : t.b_DesmarcarTodos)->click();
+    });
+    const double update = bench::best(4, [&] {
+        todos = !todos;
+        database.execute(QStringLiteral("UPDATE orvex_pcp.temp_contagem_endereco_pallet SET atualizar_conforme_contagem = %1,"
+                                        " reenderecar = 0 WHERE id_inventario = 990002").arg(todos ? 1 : 0));
         abre(database, sqlp::Q_Contagem(), true);
     });
     bench::report("fechamento_produto mark all (200k lines, list reread)", marca, update);

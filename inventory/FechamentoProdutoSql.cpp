@@ -76,8 +76,7 @@ SELECT g.*,
        ec.busca busca_contagem, ec.descricao descricao_endereco_contagem,
        ce.codigo_camara codigo_camara_estoque, ce.descricao descricao_camara_estoque,
        cc.codigo_camara codigo_camara_contagem, cc.descricao descricao_camara_contagem,
-       coalesce((SELECT max(l.numero_contagem_liberada) + 1 FROM orvex_pcp.controle_contagem_inventario l
-                  WHERE l.id_inventario = g.id_inventario), 0) numero_contagem_liberada,)")
+       l.numero_contagem_liberada,)")
         + diferenca() + QStringLiteral(R"( diferenca
   FROM (SELECT t.id_inventario, t.sequencial_produto, t.codigo_almoxarifado,
                t.id_end_almoxarifado_estoque, t.id_camara_estoque, t.id_pallet_estoque,
@@ -124,6 +123,9 @@ SELECT g.*,
   LEFT JOIN orvex_mat.endereco_almoxarifado ec ON ec.id_endereco_almoxarifado = g.id_end_almoxarifado_contagem
   LEFT JOIN orvex_mat.camara ce ON ce.id_camara = g.id_camara_estoque
   LEFT JOIN orvex_mat.camara cc ON cc.id_camara = g.id_camara_contagem
+ CROSS JOIN (SELECT coalesce(max(c.numero_contagem_liberada) + 1, 0) numero_contagem_liberada
+               FROM orvex_pcp.controle_contagem_inventario c
+              WHERE c.id_inventario = cast(:ID_INVENTARIO AS numeric)) l
  WHERE g.peso_contagem + g.peso_estoque > 0
    AND (coalesce(cast(:DIVERGENCIA AS numeric), 2) > 1
         OR (cast(:DIVERGENCIA AS numeric) = 0) = ()") + diferenca() + QStringLiteral(R"( = 'S'))
@@ -313,30 +315,34 @@ QString marcaTodosProdutos()
 WITH v AS (SELECT * FROM unnest(cast(:produtos AS numeric[]), cast(:camaras AS numeric[]), cast(:pallets AS numeric[]),
                                 cast(:valores AS numeric[]))
                   WITH ORDINALITY v(sequencial_produto, id_camara, id_pallet, valor, ordem)),
-     x AS (SELECT * FROM orvex_pcp.temp_contagem_endereco_pallet x WHERE x.id_inventario = cast(:id_inventario AS numeric)),
      p AS (SELECT coalesce(cast(:tipo_operacao AS text), '') = 'P' AS correcao),
      alvo AS (
         SELECT x.id_temp_contagem_endereco_pallet, v.valor, v.ordem
-          FROM v JOIN x ON x.sequencial_produto = v.sequencial_produto
+          FROM v JOIN orvex_pcp.temp_contagem_endereco_pallet x
+               ON x.id_inventario = cast(:id_inventario AS numeric) AND x.sequencial_produto = v.sequencial_produto
          WHERE NOT (SELECT correcao FROM p)
         UNION ALL
         SELECT x.id_temp_contagem_endereco_pallet, v.valor, v.ordem
-          FROM v JOIN x ON x.sequencial_produto = v.sequencial_produto AND x.id_camara_estoque = v.id_camara
+          FROM v JOIN orvex_pcp.temp_contagem_endereco_pallet x
+               ON x.id_inventario = cast(:id_inventario AS numeric) AND x.sequencial_produto = v.sequencial_produto AND x.id_camara_estoque = v.id_camara
                        AND x.id_pallet_estoque = v.id_pallet
          WHERE (SELECT correcao FROM p) AND v.id_camara <> 0 AND v.id_pallet <> 0
         UNION ALL
         SELECT x.id_temp_contagem_endereco_pallet, v.valor, v.ordem
-          FROM v JOIN x ON x.sequencial_produto = v.sequencial_produto AND x.id_camara_estoque = v.id_camara
+          FROM v JOIN orvex_pcp.temp_contagem_endereco_pallet x
+               ON x.id_inventario = cast(:id_inventario AS numeric) AND x.sequencial_produto = v.sequencial_produto AND x.id_camara_estoque = v.id_camara
          WHERE (SELECT correcao FROM p) AND v.id_camara <> 0 AND coalesce(v.id_pallet, 0) = 0
            AND x.id_pallet_estoque IS NOT NULL
         UNION ALL
         SELECT x.id_temp_contagem_endereco_pallet, v.valor, v.ordem
-          FROM v JOIN x ON x.sequencial_produto = v.sequencial_produto AND x.id_pallet_estoque = v.id_pallet
+          FROM v JOIN orvex_pcp.temp_contagem_endereco_pallet x
+               ON x.id_inventario = cast(:id_inventario AS numeric) AND x.sequencial_produto = v.sequencial_produto AND x.id_pallet_estoque = v.id_pallet
          WHERE (SELECT correcao FROM p) AND coalesce(v.id_camara, 0) = 0 AND v.id_pallet <> 0
            AND x.id_camara_estoque IS NOT NULL
         UNION ALL
         SELECT x.id_temp_contagem_endereco_pallet, v.valor, v.ordem
-          FROM v JOIN x ON x.sequencial_produto = v.sequencial_produto
+          FROM v JOIN orvex_pcp.temp_contagem_endereco_pallet x
+               ON x.id_inventario = cast(:id_inventario AS numeric) AND x.sequencial_produto = v.sequencial_produto
          WHERE (SELECT correcao FROM p) AND coalesce(v.id_camara, 0) = 0 AND coalesce(v.id_pallet, 0) = 0
            AND x.id_camara_estoque IS NOT NULL AND x.id_pallet_estoque IS NOT NULL)
 UPDATE orvex_pcp.temp_contagem_endereco_pallet t
@@ -344,7 +350,8 @@ UPDATE orvex_pcp.temp_contagem_endereco_pallet t
   FROM (SELECT DISTINCT ON (a.id_temp_contagem_endereco_pallet) a.id_temp_contagem_endereco_pallet, a.valor
           FROM alvo a
          ORDER BY a.id_temp_contagem_endereco_pallet, a.ordem DESC) m
- WHERE t.id_temp_contagem_endereco_pallet = m.id_temp_contagem_endereco_pallet)");
+ WHERE t.id_temp_contagem_endereco_pallet = m.id_temp_contagem_endereco_pallet
+   AND (t.atualizar_conforme_contagem, t.reenderecar) IS DISTINCT FROM (m.valor, 0))");
 }
 
 QString marcaTodosPallets()
@@ -363,7 +370,8 @@ UPDATE orvex_pcp.temp_contagem_endereco_pallet t
            AND coalesce(x.id_pallet_estoque, 0) = greatest(coalesce(v.id_pallet, 0), 0)
            AND coalesce(x.id_camara_estoque, 0) = greatest(coalesce(v.id_camara, 0), 0)
          ORDER BY x.id_temp_contagem_endereco_pallet, v.ordem DESC) m
- WHERE t.id_temp_contagem_endereco_pallet = m.id_temp_contagem_endereco_pallet)");
+ WHERE t.id_temp_contagem_endereco_pallet = m.id_temp_contagem_endereco_pallet
+   AND (t.atualizar_conforme_contagem, t.reenderecar) IS DISTINCT FROM (m.valor, 0))");
 }
 
 } // namespace inventario::sql::fechamentoProduto
