@@ -83,7 +83,7 @@ public:
     void setTipoContagem(int index);
     bool radioVisivel() const;
 
-    // Layout and refresh (TF_FechamentoInventarioProduto.cpp).
+    // Layout and refresh (TF_FechamentoInventarioProdutoGrade.cpp).
     void FormShow() override;
     void GeraTempContagem(int numeroContagem, double idInventario);
     void P_CriaTabCamara();

@@ -1,0 +1,360 @@
+// What the closing screen shows: the header's values, opening, the
+// comparison fill, chamber tabs, which grid and columns show, and refresh on
+// tab, radio item and count changes.
+
+#include "inventory/TF_FechamentoInventarioProduto.h"
+
+#include "core/Convert.h"
+#include "db/Database.h"
+#include "db/Query.h"
+#include "db/Transaction.h"
+#include "inventory/FechamentoProdutoSql.h"
+#include "ui/BusyNote.h"
+#include "ui/DataGrid.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace sqlp = inventario::sql::fechamentoProduto;
+
+namespace {
+
+const QString Atualizar = QStringLiteral("ATUALIZAR_CONFORME_CONTAGEM");
+
+} // namespace
+
+// ---------------------------------------------------------------- values
+
+namespace {
+int inteiro(const db::Query& q, const char* campo)
+{
+    return q.isActive() && !q.isEmpty() ? static_cast<int>(q.fieldByName(QString::fromLatin1(campo)).asInteger()) : 0;
+}
+} // namespace
+
+int TF_FechamentoInventarioProduto::P() const { return inteiro(*Q_InventarioProduto, "REALIZAR_CONTAGEM_PALLET"); }
+int TF_FechamentoInventarioProduto::E() const { return inteiro(*Q_InventarioProduto, "REALIZAR_CONTAGEM_ENDERECO"); }
+int TF_FechamentoInventarioProduto::NC() const { return inteiro(*Q_InventarioProduto, "NUMERO_CONTAGEM"); }
+int TF_FechamentoInventarioProduto::NL() const { return inteiro(*Q_InventarioProduto, "NUMERO_CONTAGEM_LIBERADA"); }
+int TF_FechamentoInventarioProduto::ULTIMA() const { return inteiro(*Q_InventarioProduto, "ULTIMA_CONTAGEM"); }
+int TF_FechamentoInventarioProduto::N() const { return SpinEditContagem->value(); }
+bool TF_FechamentoInventarioProduto::finalizado() const { return inteiro(*Q_InventarioProduto, "SITUACAO") == 2; }
+
+QString TF_FechamentoInventarioProduto::tipoOperacao() const
+{
+    const db::Query& q = *Q_InventarioProduto;
+    return q.isActive() && !q.isEmpty() ? q.fieldByName(QStringLiteral("TIPO_OPERACAO")).asString() : QString();
+}
+
+double TF_FechamentoInventarioProduto::idInventario() const
+{
+    const db::Query& q = *Q_InventarioProduto;
+    return q.isActive() && !q.isEmpty() ? q.fieldByName(QStringLiteral("ID_INVENTARIO")).asFloat() : 0;
+}
+
+int TF_FechamentoInventarioProduto::tipoContagem() const { return m_identica->isChecked() ? 1 : 0; }
+
+void TF_FechamentoInventarioProduto::setTipoContagem(int index)
+{
+    const QSignalBlocker a(m_divergente), b(m_identica);
+    (index == 1 ? m_identica : m_divergente)->setChecked(true);
+}
+
+bool TF_FechamentoInventarioProduto::radioVisivel() const { return !RdgTipoContagem->isHidden(); }
+
+// Pallet counting from the second count on compares pallet by pallet, with or
+// without address counting.
+bool TF_FechamentoInventarioProduto::usaPallet() const { return P() == 1 && N() >= 2; }
+
+ui::GridLevel& TF_FechamentoInventarioProduto::View_ContagemProduto() const { return cxGrid_ContagemProduto->master(); }
+ui::GridLevel& TF_FechamentoInventarioProduto::View_ProdutoPallet() const { return cxGrid_ContagemEndereco->master(); }
+ui::GridLevel& TF_FechamentoInventarioProduto::View_ProdutoEtiqueta() const { return *cxGrid_ContagemEndereco->detail(); }
+
+// ---------------------------------------------------------------- opening
+
+void TF_FechamentoInventarioProduto::Q_InventarioProdutoAfterOpen()
+{
+    const QSignalBlocker calado(SpinEditContagem);
+    SpinEditContagem->clear();
+    V_NumeroContagem = NL();
+    SpinEditContagem->setMaximum(std::max(1, NL()));
+    SpinEditContagem->setValue(NL());
+    if (auto* e = SpinEditContagem->findChild<QLineEdit*>())
+        e->setMaxLength(2);
+    SpinEditContagem->setMinimum(1);
+}
+
+void TF_FechamentoInventarioProduto::dadosBeforeOpen(db::Query& q)
+{
+    q.paramByName(QStringLiteral("ID_INVENTARIO")).setAsFloat(idInventario());
+    q.paramByName(QStringLiteral("NUMERO_CONTAGEM")).setAsInteger(N());
+    q.paramByName(QStringLiteral("ID_CAMARA")).setAsFloat(V_IdCamara);
+    if (&q == Q_Contagem)
+        q.paramByName(QStringLiteral("DIVERGENCIA")).setAsInteger(radioVisivel() ? tipoContagem() : 2);
+}
+
+void TF_FechamentoInventarioProduto::FormShow()
+{
+    cxGrid_ContagemEndereco->setVisible(false);
+    {
+        const QSignalBlocker calado(TabC_Camara);
+        while (TabC_Camara->count() > 0)
+            TabC_Camara->removeTab(0);
+    }
+    TabC_Camara->setFocus();
+    SpB_Finalizar->setEnabled(false);
+    TF_Single_Form5::FormShow();
+    if (!Q_InventarioProduto->isActive())
+        Q_InventarioProduto->open();
+    cxGrid_ContagemProduto->expandAll();
+    setTipoContagem(finalizado() ? 1 : 0);
+    Lbl_Inventario->setText(core::floatToStr(idInventario()) + QStringLiteral(" - ")
+                            + Q_InventarioProduto->fieldByName(QStringLiteral("DESCRICAO_OPERACAO")).asString());
+    Lbl_Almoxarifado->setText(Q_InventarioProduto->fieldByName(QStringLiteral("NOME_ALMOXARIFADO")).asString());
+    V_IdCamara = 0;
+    GeraTempContagem(NL(), idInventario());
+    if (P() != 0 || E() != 0)
+        TabC_CamaraChange();
+}
+
+void TF_FechamentoInventarioProduto::GeraTempContagem(int numeroContagem, double id)
+{
+    {
+        ui::BusyNote nota(this, QStringLiteral("Comparando o estoque com a contagem…"));
+        db::Query& q = exec(sqlp::geraTempContagem());
+        q.paramByName(QStringLiteral("P_ID_INVENTARIO")).setAsFloat(id);
+        q.paramByName(QStringLiteral("P_NUMERO_CONTAGEM")).setAsInteger(numeroContagem);
+        db::Transaction tx(*q.database(), db::Transaction::FinishOpen);
+        q.execSQL();
+        tx.commit();
+    }
+    Q_Camaras->close();
+    Q_Camaras->open();
+    P_CriaTabCamara();
+    ConfiguraGrade();
+    AtualizaTela();
+    // AtualizaTela opened what the shown grid reads.
+    if (!Q_Contagem->isActive() && !usaPallet())
+        abreContagem();
+    m_geradoAgora = true;
+}
+
+void TF_FechamentoInventarioProduto::P_CriaTabCamara()
+{
+    const QSignalBlocker calado(TabC_Camara);
+    while (TabC_Camara->count() > 0)
+        TabC_Camara->removeTab(0);
+    db::Query& c = *Q_Camaras;
+    c.first();
+    if (c.recordCount() < 2) {
+        TabC_Camara->setVisible(false);
+        return;
+    }
+    TabC_Camara->setVisible(true);
+    for (; !c.eof(); c.next())
+        TabC_Camara->addTab(c.fieldByName(QStringLiteral("DESCRICAO_CAMARA")).asString());
+    TabC_Camara->setCurrentIndex(0);
+    c.first();
+    if (P() != 0 || E() != 0) {
+        // The tab shown and the filter agree: the first tab may be "SEM CÂMARA".
+        V_IdCamara = c.fieldByName(QStringLiteral("CODIGO_CAMARA")).asFloat() < 1
+            ? -1 : c.fieldByName(QStringLiteral("ID_CAMARA")).asFloat();
+    }
+    QApplication::processEvents();
+}
+
+void TF_FechamentoInventarioProduto::TabC_CamaraChange()
+{
+    db::Query& c = *Q_Camaras;
+    if (c.isActive() && c.locate(QStringLiteral("TABINDEX"), {std::max(0, TabC_Camara->currentIndex())}))
+        V_IdCamara = c.fieldByName(QStringLiteral("CODIGO_CAMARA")).asFloat() < 1
+            ? -1 : c.fieldByName(QStringLiteral("ID_CAMARA")).asFloat();
+    AtualizaTela();
+}
+
+void TF_FechamentoInventarioProduto::mostraColunaProduto(bool visivel)
+{
+    ui::GridColumn* c = cxGrid_ContagemProduto->columnByField(Atualizar);
+    c->setVisible(visivel);
+    View_ContagemProduto().band(c->band()).setVisible(visivel);
+}
+
+void TF_FechamentoInventarioProduto::ajustaPainel()
+{
+    Pnl_Right->setVisible(cxGrid_ContagemProduto->columnByField(Atualizar)->isVisible()
+                          || cxGrid_ContagemEndereco->columnByField(Atualizar)->isVisible());
+}
+
+void TF_FechamentoInventarioProduto::ConfiguraGrade()
+{
+    ui::DataGrid& g = *cxGrid_ContagemProduto;
+    ui::GridLevel& v = View_ContagemProduto();
+    cxGrid_ContagemEndereco->setVisible(false);
+    g.setVisible(true);
+    v.band(0).setVisible(true);
+    v.band(1).setVisible(true);
+    for (const char* n : {"ID_PALLET_ESTOQUE", "DATA_CRIACAO", "USUARIO_CRIACAO", "CODIGO_CAMARA_CONTAGEM",
+                          "DESCRICAO_CAMARA_CONTAGEM", "BUSCA_CONTAGEM", "DESCRICAO_ENDERECO_CONTAGEM", "DATA_PRODUCAO",
+                          "DATA_VALIDADE", "DATA_PRODUCAO_CONTAGEM_PALLET", "DATA_VALIDADE_CONTAGEM_PALLET"})
+        g.columnByField(QString::fromLatin1(n))->setVisible(false);
+    cxGrid_ContagemEndereco->columnByField(Atualizar)->setVisible(false);
+    // Only pallet counting keeps the stock address: group by it then.
+    g.setGroupColumn(P() == 1 ? 0 : -1);
+    const int n = N();
+    if (P() != 0) {
+        mostraColunaProduto(false);
+        if (n < 2) {
+            v.band(1).setVisible(true);
+            for (const char* c : {"ID_PALLET_ESTOQUE", "DATA_CRIACAO", "USUARIO_CRIACAO", "CODIGO_CAMARA_CONTAGEM",
+                                  "DESCRICAO_CAMARA_CONTAGEM", "BUSCA_CONTAGEM", "DESCRICAO_ENDERECO_CONTAGEM"})
+                g.columnByField(QString::fromLatin1(c))->setVisible(true);
+            if (tipoOperacao() == QLatin1String("P")) {
+                mostraColunaProduto(true);
+                for (const char* c : {"DATA_PRODUCAO", "DATA_VALIDADE", "DATA_PRODUCAO_CONTAGEM_PALLET",
+                                      "DATA_VALIDADE_CONTAGEM_PALLET"})
+                    g.columnByField(QString::fromLatin1(c))->setVisible(true);
+                v.band(0).setWidth(415);
+                v.band(1).setWidth(600);
+                v.band(2).setWidth(66);
+            } else {
+                v.band(0).setWidth(325);
+                v.band(1).setWidth(570);
+            }
+            g.expandAll();
+        } else {
+            g.setVisible(false);
+            cxGrid_ContagemEndereco->setVisible(true);
+            cxGrid_ContagemEndereco->setEditing(true);
+            cxGrid_ContagemEndereco->columnByField(Atualizar)->setVisible(!finalizado());
+            cxGrid_ContagemEndereco->setFocus();
+        }
+    } else {
+        mostraColunaProduto(!finalizado() && NL() == NC() && tipoContagem() == 0 && radioVisivel() && (n > 1 || E() == 1));
+    }
+    ajustaPainel();
+}
+
+void TF_FechamentoInventarioProduto::AjustaColunaAtualizar()
+{
+    const bool base = NL() == NC() && tipoContagem() == 0 && radioVisivel();
+    if (P() == 1 || E() == 1) {
+        if (N() >= 2 && base)
+            mostraColunaProduto(true);
+    } else {
+        mostraColunaProduto(E() == 0 && base);
+    }
+    if (finalizado())
+        mostraColunaProduto(false);
+    ajustaPainel();
+}
+
+void TF_FechamentoInventarioProduto::abreContagem()
+{
+    Q_Contagem->open();
+    // A new chamber or count brings groups the grid has not seen yet.
+    cxGrid_ContagemProduto->expandAll();
+}
+
+void TF_FechamentoInventarioProduto::abreDados()
+{
+    if (usaPallet()) {
+        RdgTipoContagem->setVisible(false);
+        Q_ProdutoPallet->open();
+        Q_ProdutoEtiqueta->open();
+    } else {
+        abreContagem();
+    }
+}
+
+void TF_FechamentoInventarioProduto::AtualizaTela()
+{
+    ui::BusyNote nota(this, QStringLiteral("Lendo a contagem…"));
+    const int n = N();
+    const bool aberto = !finalizado();
+    SpB_LiberaProximaContagem->setEnabled(n >= NL() && NC() > NL());
+    SpB_LiberaProximaContagem->setVisible(NC() > 1 && aberto);
+    SpB_Finalizar->setEnabled(n >= NL() && aberto);
+    if (SpB_Finalizar->isEnabled() && !ExisteContagem(n, idInventario()) && NC() > 1)
+        SpB_Finalizar->setEnabled(false);
+    for (db::Query* q : {Q_Contagem, Q_ProdutoEtiqueta, Q_ProdutoPallet})
+        q->close();
+    if (P() == 1 && E() == 1) {
+        if (tipoOperacao() == QLatin1String("P"))
+            RdgTipoContagem->setVisible(false);
+        abreDados();
+    } else if (usaPallet()) {
+        abreDados();
+    } else {
+        RdgTipoContagem->setVisible(true);
+        abreContagem();
+    }
+    if (tipoOperacao() == QLatin1String("P") && (!Q_Contagem->isActive() || Q_Contagem->isEmpty()))
+        SpB_Finalizar->setEnabled(false);
+}
+
+void TF_FechamentoInventarioProduto::RdgTipoContagemClick()
+{
+    for (db::Query* q : {Q_Contagem, Q_ProdutoEtiqueta, Q_ProdutoPallet})
+        q->close();
+    if (P() == 1 && E() == 1) {
+        mostraColunaProduto(false);
+        abreDados();
+    } else {
+        mostraColunaProduto(NL() == NC() && tipoContagem() == 0 && radioVisivel());
+        abreContagem();
+    }
+    if (finalizado())
+        mostraColunaProduto(false);
+    ajustaPainel();
+}
+
+void TF_FechamentoInventarioProduto::SpinEditContagemChange()
+{
+    QSpinBox& s = *SpinEditContagem;
+    const int valor = std::clamp(s.value(), s.minimum(), s.maximum());
+    if (valor != s.value()) {
+        const QSignalBlocker calado(&s);
+        s.setValue(valor);
+    }
+    m_geradoAgora = false;
+    if (valor != V_NumeroContagem) {
+        V_NumeroContagem = valor;
+        Q_Contagem->close();
+        GeraTempContagem(valor, idInventario());
+    }
+    // Just filled: the screen was refreshed for this count already.
+    if (!m_geradoAgora)
+        AtualizaTela();
+}
+
+void TF_FechamentoInventarioProduto::SpinEditContagemExit()
+{
+    QSpinBox& s = *SpinEditContagem;
+    if (core::strToIntDef(s.cleanText(), 0) < s.minimum()) {
+        const QSignalBlocker calado(&s);
+        s.setValue(s.minimum());
+    }
+    ConfiguraGrade();
+    for (db::Query* q : {Q_Contagem, Q_ProdutoEtiqueta, Q_ProdutoPallet})
+        q->close();
+    abreDados();
+    if (usaPallet())
+        cxGrid_ContagemEndereco->setFocus();
+}
+
+db::Query& TF_FechamentoInventarioProduto::exec(const QString& sql)
+{
+    m_exec->close();
+    m_exec->setSql(sql);
+    return *m_exec;
+}
+
