@@ -101,7 +101,7 @@ double TextElement::neededHeight(const PrintContext& context) const
         return i;
     }();
     const double scale = 600 / mmPerInch;
-    const double width = (rect.width() - 2 * padding) * scale * 0.97;
+    const double width = (rect.width() - 2 * padding) * scale * 0.995;
     const QFontMetricsF metrics(font, &device);
     const QRectF needed = metrics.boundingRect(QRectF(0, 0, width, 1e6), int(alignment) | Qt::TextWordWrap, s);
     return std::max(rect.height(), needed.height() / scale + 0.3);
