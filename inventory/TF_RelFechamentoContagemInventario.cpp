@@ -84,7 +84,7 @@ TF_RelFechamentoContagemInventario::TF_RelFechamentoContagemInventario(QWidget* 
     ppReport1->beforePrint = [this] { ppReport1BeforePrint(); };
     ppReport2->beforePrint = [this] { ppReport2BeforePrint(); };
 
-    setClientSize(340, 64);
+    setClientSize(340, 130);
 }
 
 TF_RelFechamentoContagemInventario::~TF_RelFechamentoContagemInventario() = default;

@@ -16,6 +16,7 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -264,6 +265,10 @@ TEST_F(RelFechamentoContagemTest, PreviewPrintAndExportReadTheLogoOnceAndExportT
     QString planilha = pasta.filePath(QStringLiteral("sintetico.xlsx"));
     int paginasVistas = 0;
     relatorio(s.id, [&](Relatorio& r) {
+        if (const QString grab = qEnvironmentVariable("INV_GRAB_DIR"); !grab.isEmpty()) {
+            QCoreApplication::processEvents();
+            r.grab().save(grab + QStringLiteral("/rel-fechamento-form.png"));
+        }
         const auto original = r.LogotipoEmpresa;
         r.LogotipoEmpresa = [&](double empresa) {
             ++leiturasLogo;
