@@ -8,6 +8,7 @@
 #include "inventory/InventarioSql.h"
 #include "inventory/ListaItens.h"
 #include "inventory/TF_Inventario.h"
+#include "inventory/TF_RelFechamentoContagemInventario.h"
 #include "session/ServerRoutines.h"
 #include "ui/DataGrid.h"
 #include "ui/DataSource.h"
@@ -764,5 +765,6 @@ void TF_InventarioDetalhe::focaOperacao()
 
 void TF_InventarioDetalhe::btnImprimirClick()
 {
-    // The count closing report comes with the closing forms.
+    auto relatorio = std::make_unique<TF_RelFechamentoContagemInventario>(this, Registro->MainTable);
+    ui::interaction().showModal(relatorio.get());
 }

@@ -8,6 +8,7 @@
 #include "ui/DataGrid.h"
 #include "ui/DataSource.h"
 #include "ui/Guard.h"
+#include "report/Report.h"
 
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -49,8 +50,11 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     layout->addWidget(cxGrid1);
 
     setClientSize(885, 560);
+    CriaRelatorio();
     FormCreate();
 }
+
+TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsistencia() = default;
 
 void TF_ProcessarContabilizacaoInconsistencia::FormCreate()
 {
@@ -63,12 +67,6 @@ void TF_ProcessarContabilizacaoInconsistencia::FormCreate()
 void TF_ProcessarContabilizacaoInconsistencia::FormShow()
 {
     TF_Single_Form5::FormShow();
-}
-
-void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick()
-{
-    // The report "Relação Inconsistências Contabilização" comes with the
-    // report engine.
 }
 
 void InstalaInconsistenciaContabil(TF_Erro& erro)

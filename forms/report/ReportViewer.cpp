@@ -4,21 +4,10 @@
 #include "report/Units.h"
 
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
 
 namespace forms {
-
-PrinterChoice& escolheImpressora()
-{
-    static PrinterChoice choice = [](QPrinter& printer, QWidget* parent) {
-        QPrintDialog dialog(&printer, parent);
-        dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-        return dialog.exec() == QDialog::Accepted;
-    };
-    return choice;
-}
 
 ReportViewer::ReportViewer(QWidget* parent)
     : QAbstractScrollArea(parent)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "forms/base/Impressora.h"
+
 #include <QAbstractScrollArea>
 #include <QImage>
 
@@ -14,11 +16,6 @@ class Document;
 } // namespace report
 
 namespace forms {
-
-// Chooses and sets up a printer (the print dialog with page numbers); false
-// = cancelled. Tests replace it to print into a file.
-using PrinterChoice = std::function<bool(QPrinter& printer, QWidget* parent)>;
-PrinterChoice& escolheImpressora();
 
 // The report viewer of the preview window: one page at a time on a grey
 // desk with a dead space around it, zoomed to the page width, the whole page

@@ -35,6 +35,20 @@ double Band::contentRight() const
     return r;
 }
 
+bool Band::stretches() const
+{
+    return std::any_of(m_elements.begin(), m_elements.end(), [](const auto& e) { return e->visible && e->stretches(); });
+}
+
+double Band::heightAt(const PrintContext& context) const
+{
+    double h = height;
+    for (const auto& e : m_elements)
+        if (e->visible && e->stretches())
+            h = std::max(h, height + e->neededHeight(context) - e->rect.height());
+    return h;
+}
+
 void Band::prepare(const Report& report)
 {
     for (const auto& e : m_elements)

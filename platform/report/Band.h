@@ -44,6 +44,9 @@ public:
     bool remove(const Element* element);
     // The right edge of the rightmost element (0 when empty).
     double contentRight() const;
+    // Whether some element grows with its text; then heightAt measures the row.
+    bool stretches() const;
+    double heightAt(const PrintContext& context) const;
 
     void prepare(const Report& report);
     void draw(Canvas& canvas, const PrintContext& context) const;

@@ -8,7 +8,11 @@
 #include "core/FormatSettings.h"
 #include "db/Query.h"
 
+#include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace report {
 
@@ -70,7 +74,7 @@ void Element::prepare(const Report&) {}
 void TextElement::draw(Canvas& canvas, const PrintContext& context) const
 {
     const QString s = text(context);
-    const QRectF r = canvas.toDevice(rect);
+    const QRectF r = canvas.toDevice(stretches() ? rect.adjusted(0, 0, 0, context.grow) : rect);
     if (background.isValid())
         canvas.painter().fillRect(r, background);
     if (s.isEmpty())
@@ -79,6 +83,28 @@ void TextElement::draw(Canvas& canvas, const PrintContext& context) const
     canvas.setPenColor(color);
     const QRectF inner = padding > 0 ? r.adjusted(canvas.toDevice(padding), 0, -canvas.toDevice(padding), 0) : r;
     canvas.painter().drawText(inner, int(alignment) | (wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine), s);
+}
+
+double TextElement::neededHeight(const PrintContext& context) const
+{
+    if (!stretches())
+        return rect.height();
+    const QString s = text(context);
+    if (s.isEmpty())
+        return rect.height();
+    // Measured at print resolution, a little narrower than drawn, so that the
+    // lines measured are never fewer than the lines drawn on any device.
+    static const QImage device = [] {
+        QImage i(1, 1, QImage::Format_RGB32);
+        i.setDotsPerMeterX(qRound(600 / 0.0254));
+        i.setDotsPerMeterY(qRound(600 / 0.0254));
+        return i;
+    }();
+    const double scale = 600 / mmPerInch;
+    const double width = (rect.width() - 2 * padding) * scale * 0.995;
+    const QFontMetricsF metrics(font, &device);
+    const QRectF needed = metrics.boundingRect(QRectF(0, 0, width, 1e6), int(alignment) | Qt::TextWordWrap, s);
+    return std::max(rect.height(), needed.height() / scale + 0.3);
 }
 
 Label::Label(QString name, QRectF rect, QString caption_)

@@ -35,6 +35,7 @@ struct PrintContext {
     bool firstOnPage = false;        // first detail line of its page
     bool newGroup = false;           // a group started at this row
     bool reprinted = false;          // a group header repeated at the top of a page
+    double grow = 0;                 // millimetres the band grew for this row (stretching texts)
     QDateTime printedAt;
 };
 
@@ -78,13 +79,17 @@ public:
     // Once per generation, before the pages are laid out.
     virtual void prepare(const Report& report);
     virtual void draw(Canvas& canvas, const PrintContext& context) const = 0;
+    // Height it needs at that row, in millimetres (its rectangle's unless it stretches).
+    virtual double neededHeight(const PrintContext&) const { return rect.height(); }
+    virtual bool stretches() const { return false; }
 
     double right() const { return rect.right(); }
 };
 
 // A single-line (or word-wrapped) text in its rectangle, with a font, an
 // alignment, a colour and an optional background; text that does not fit is
-// cut at the rectangle.
+// cut at the rectangle. A stretching text (word-wrapped) grows downwards to
+// hold all its lines, and its band grows with it.
 class TextElement : public Element {
 public:
     using Element::Element;
@@ -94,9 +99,12 @@ public:
     QColor background;           // invalid = transparent
     bool wordWrap = false;
     double padding = 0;          // millimetres kept free at the left and right
+    bool stretch = false;
 
     virtual QString text(const PrintContext& context) const = 0;
     void draw(Canvas& canvas, const PrintContext& context) const override;
+    double neededHeight(const PrintContext& context) const override;
+    bool stretches() const override { return stretch && wordWrap; }
 };
 
 class Label : public TextElement {

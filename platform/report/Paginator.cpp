@@ -2,6 +2,8 @@
 
 #include "db/Query.h"
 
+#include <algorithm>
+
 namespace report {
 namespace {
 
@@ -69,10 +71,27 @@ double Paginator::groupHeight(int group, int row) const
     return h;
 }
 
-void Paginator::place(const Band* band, int row, int firstRow, quint8 flags)
+double Paginator::heightOf(const Band* band, int row, int firstRow, quint8 flags) const
 {
-    m_doc.m_placements.push_back(Placement{band, row, firstRow, m_y, flags});
-    m_y += band->height;
+    if (!band->stretches())
+        return band->height;
+    PrintContext ctx;
+    ctx.report = &m_report;
+    ctx.row = row;
+    ctx.firstRow = firstRow;
+    ctx.firstOnPage = flags & Placement::FirstOnPage;
+    ctx.newGroup = flags & Placement::NewGroup;
+    ctx.reprinted = flags & Placement::Reprinted;
+    return band->heightAt(ctx);
+}
+
+void Paginator::place(const Band* band, int row, int firstRow, quint8 flags, double height)
+{
+    // A stretched band taller than the page is cut at the page's foot.
+    if (height > band->height && band->kind() != BandKind::PageFooter && m_y + height > m_bottom)
+        height = std::max(band->height, m_bottom - m_y);
+    m_doc.m_placements.push_back(Placement{band, row, firstRow, m_y, height, flags});
+    m_y += height;
 }
 
 void Paginator::closePage(bool last)
@@ -128,8 +147,8 @@ void Paginator::openGroup(int group, int row)
     const Band* header = g.header.get();
     if (prints(header, row, row)) {
         // A header never stays alone at the foot of a page.
-        const double next = prints(m_detail, row, -1) ? m_detail->height : 0;
-        makeRoom(header->height + next);
+        const double next = prints(m_detail, row, -1) ? heightOf(m_detail, row, -1, Placement::NewGroup) : 0;
+        makeRoom(heightOf(header, row, row, Placement::NewGroup) + next);
         place(header, row, row, Placement::NewGroup);
     }
     m_open = group + 1;
@@ -140,7 +159,7 @@ void Paginator::closeGroup(int group, int lastRow)
     const Band* footer = m_groups[group]->footer.get();
     m_open = group;
     if (prints(footer, lastRow, m_groupStart[group])) {
-        makeRoom(footer->height);
+        makeRoom(heightOf(footer, lastRow, m_groupStart[group], 0));
         place(footer, lastRow, m_groupStart[group], 0);
     }
 }
@@ -181,11 +200,16 @@ void Paginator::run()
         for (int g = changed; g < n; ++g)
             openGroup(g, row);
         if (prints(m_detail, row, -1)) {
-            makeRoom(m_detail->height);
             quint8 flags = changed < n ? Placement::NewGroup : 0;
             if (m_firstDetailOnPage)
                 flags |= Placement::FirstOnPage;
-            place(m_detail, row, -1, flags);
+            double h = heightOf(m_detail, row, -1, flags);
+            if (m_y + h > m_bottom + epsilon && !pageEmpty()) {
+                newPage();
+                flags |= Placement::FirstOnPage;
+                h = heightOf(m_detail, row, -1, flags);
+            }
+            place(m_detail, row, -1, flags, h);
             m_firstDetailOnPage = false;
         }
     }
@@ -194,7 +218,7 @@ void Paginator::run()
             closeGroup(g, m_rows - 1);
     const Band* summary = m_report.findBand(BandKind::Summary);
     if (prints(summary, -1, 0)) {
-        makeRoom(summary->height);
+        makeRoom(heightOf(summary, -1, 0, 0));
         place(summary, -1, 0, 0);
     }
     closePage(true);

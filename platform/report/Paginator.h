@@ -21,7 +21,13 @@ private:
     double groupHeight(int group, int row) const;
     void newPage();
     void closePage(bool last);
-    void place(const Band* band, int row, int firstRow, quint8 flags);
+    // The band's height at that row (more when a text of it stretches).
+    double heightOf(const Band* band, int row, int firstRow, quint8 flags) const;
+    void place(const Band* band, int row, int firstRow, quint8 flags, double height);
+    void place(const Band* band, int row, int firstRow, quint8 flags)
+    {
+        place(band, row, firstRow, flags, heightOf(band, row, firstRow, flags));
+    }
     bool pageEmpty() const { return m_y <= m_bodyTop; }
     void makeRoom(double height);
     void openGroup(int group, int row);

@@ -36,6 +36,7 @@ void renderPage(const Report& report, const Document& document, int page, QPaint
         ctx.firstOnPage = p->flags & Placement::FirstOnPage;
         ctx.newGroup = p->flags & Placement::NewGroup;
         ctx.reprinted = p->flags & Placement::Reprinted;
+        ctx.grow = p->height - p->band->height;
         canvas.setOrigin(QPointF(report.margins.left(), report.margins.top() + p->y));
         p->band->draw(canvas, ctx);
     }

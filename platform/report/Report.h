@@ -26,6 +26,7 @@ struct Placement {
     int row = -1;
     int firstRow = -1;
     double y = 0;
+    double height = 0;           // the band's, or more when it stretched for its row
     quint8 flags = 0;
 };
 

@@ -99,6 +99,62 @@ TEST_F(ReportTest, PdfPagesHoldTheRowsInOrderWithPageNumbersAndFormats)
     EXPECT_EQ(ends.size(), 1) << "value column not right-aligned";
 }
 
+TEST_F(ReportTest, StretchingTextsGrowTheirLineAndPushTheNextLinesDownAndOver)
+{
+    // Every tenth name is long enough for several lines of its 60 mm column.
+    auto q = std::make_unique<db::Query>();
+    q->setDatabaseName(QStringLiteral("Data_Base"));
+    q->setSql(QStringLiteral("select g::int4 as id, case when g % 10 = 0 then repeat('palavra longa ', 30) || 'termo' || g"
+                             " else 'Item ' || g end as nome, g * 1234.5 as valor, date '2026-01-02' + g as dia"
+                             " from generate_series(1, 120) g order by g"));
+    q->open();
+    auto r = listagem(q.get());
+    auto* nome = static_cast<DataText*>(r->findElement("nome"));
+    nome->wordWrap = nome->stretch = true;
+
+    const auto doc = r->generate();
+    int altas = 0;
+    for (int p = 0; p < doc->pageCount(); ++p) {
+        double fim = -1;
+        for (const Placement* pl = doc->pageBegin(p); pl != doc->pageEnd(p); ++pl) {
+            if (pl->band->kind() != BandKind::Detail)
+                continue;
+            const bool longa = (pl->row + 1) % 10 == 0;
+            if (longa) {
+                EXPECT_GT(pl->height, 15) << "row " << pl->row;
+                ++altas;
+            } else {
+                EXPECT_EQ(pl->height, 5) << "row " << pl->row;
+            }
+            if (fim >= 0) {
+                EXPECT_NEAR(pl->y, fim, 1e-9) << "lines follow each other";
+            }
+            fim = pl->y + pl->height;
+            EXPECT_LE(fim, 277 - 8 + 1e-9) << "a line never runs into the page footer";
+        }
+    }
+    EXPECT_EQ(altas, 12);
+    EXPECT_GT(doc->pageCount(), 3);
+
+    writePdf(*r, *doc, path("s.pdf"));
+    QString tudo;
+    for (const QString& page : testsupport::pdfPages(path("s.pdf")))
+        tudo += page;
+    QList<int> todos;
+    for (const QString& page : testsupport::pdfPages(path("s.pdf")))
+        for (const QString& l : page.split('\n'))
+            if (auto m = QRegularExpression(QStringLiteral("^\\s*(\\d+)\\s+(Item|palavra)")).match(l); m.hasMatch())
+                todos << m.captured(1).toInt();
+    EXPECT_EQ(todos, range(1, 120)) << "every line once, in order";
+    for (int g = 10; g <= 120; g += 10) {
+        const qsizetype fim = tudo.indexOf(QStringLiteral("termo%1").arg(g));
+        EXPECT_GT(fim, 0) << "the whole text of row " << g;
+        if (g < 120) {
+            EXPECT_LT(fim, tudo.indexOf(QStringLiteral("Item %1").arg(g + 1))) << "printed before the next line";
+        }
+    }
+}
+
 TEST_F(ReportTest, LandscapePagesAreWiderThanHighAndHoldFewerLines)
 {
     auto q = linhas(40);

@@ -1,6 +1,8 @@
 #include "SessionFixture.h"
 
+#include "OutputReaders.h"
 #include "ScriptedInteraction.h"
+#include "forms/base/Impressora.h"
 #include "forms/base/TF_ProcessarContabilizacaoInconsistencia.h"
 #include "db/DbError.h"
 #include "session/TF_Erro.h"
@@ -10,7 +12,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QDate>
+#include <QFile>
 #include <QPointer>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -37,8 +43,33 @@ protected:
 
     int listaDaSessao() { return scalar("select count(*) from orvex_fis.inconsistencia_contabilizacao").toInt(); }
 
+    // "&Imprime" of the inconsistency window, clicked while it is shown, with
+    // the print dialog answered by a PDF printer; the pages' text.
+    QStringList imprimeInconsistencias()
+    {
+        InstalaInconsistenciaContabil(erro);
+        const QString pdf = pasta.filePath(QStringLiteral("inconsistencias.pdf"));
+        const forms::PrinterChoice padrao = forms::escolheImpressora();
+        forms::escolheImpressora() = [&](QPrinter& printer, QWidget*) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        };
+        seam.expectModal("TF_ProcessarContabilizacaoInconsistencia", [&](QDialog& d) {
+            QTest::mouseClick(static_cast<TF_ProcessarContabilizacaoInconsistencia&>(d).B_Imprime, Qt::LeftButton);
+        });
+        erro.Translate(nullptr, std::runtime_error("CTB_ONLINE rejeitado"));
+        forms::escolheImpressora() = padrao;
+        const QString grab = qEnvironmentVariable("INV_GRAB_DIR");
+        if (!grab.isEmpty())
+            QFile::copy(pdf, grab + QStringLiteral("/inconsistencias-%1.pdf").arg(testsupport::pdfInfo(pdf).pages));
+        return testsupport::pdfPages(pdf);
+    }
+    static QString simples(QString s) { return s.simplified(); }
+
     ScriptedInteraction seam;
     TF_Erro erro;
+    QTemporaryDir pasta;
 };
 
 // What the user saw in the dialog: the memo, and the dialog's result.
@@ -236,4 +267,50 @@ TEST_F(ErrorDialogTest, CopiedTechnicalTextCarriesTheErrorsFields)
               "Contexto: ao gravar Q_InventarioProduto");
 }
 
+TEST_F(ErrorDialogTest, PrintedListCarriesCompanyPeriodAndEveryWholeErrorText)
+{
+    const QString longo = QStringLiteral("Conta contábil não informada para a natureza 5102 ")
+                              .repeated(8) + QStringLiteral("FIMDOTEXTO");
+    verificacao(1, "TST-2", longo);
+    verificacao(1, "TST-1", "Centro de custo inativo");
+    const QString hoje = QDate::fromString(scalar("select current_date").toString(), Qt::ISODate).toString("dd/MM/yyyy");
+
+    const QStringList paginas = imprimeInconsistencias();
+
+    ASSERT_EQ(paginas.size(), 1);
+    const QString p = paginas[0];
+    EXPECT_TRUE(p.contains("Relação Inconsistências Contabilização")) << p.toStdString();
+    EXPECT_TRUE(simples(p).contains("Empresa: FRIGORÍFICO SERRA AZUL LTDA")) << p.toStdString();
+    EXPECT_TRUE(simples(p).contains("Período: " + hoje + " a " + hoje)) << p.toStdString();
+    EXPECT_TRUE(simples(p).contains("Empresa Espécie Documento Descrição Data Chave")) << p.toStdString();
+    EXPECT_TRUE(simples(p).contains("1 NFE TST-2 Conta contábil não informada")) << p.toStdString();
+    EXPECT_TRUE(p.contains("FIMDOTEXTO")) << "the whole error text, wrapped: " << p.toStdString();
+    EXPECT_TRUE(simples(p).contains(hoje + " CH-TST-2")) << p.toStdString();
+    EXPECT_LT(p.indexOf("TST-2"), p.indexOf("TST-1")) << "ordered by date, then kind, as listed";
+    EXPECT_TRUE(simples(p).contains("Emissão: " + QDate::currentDate().toString("dd/MM/yyyy"))) << p.toStdString();
+    EXPECT_TRUE(simples(p).contains("Pag.: 1")) << p.toStdString();
+    EXPECT_EQ(listaDaSessao(), 0);
+}
+
+TEST_F(ErrorDialogTest, PrintedListOverSeveralPagesRepeatsItsHeaderAndNumbersThePages)
+{
+    for (int i = 1; i <= 90; ++i)
+        verificacao(1, QStringLiteral("TST-%1").arg(i, 3, 10, QLatin1Char('0')),
+                    QStringLiteral("Falha %1 ao contabilizar: ").arg(i) + QStringLiteral("histórico sem conta ").repeated(i % 3 ? 1 : 12));
+
+    const QStringList paginas = imprimeInconsistencias();
+
+    ASSERT_GE(paginas.size(), 2);
+    QString tudo;
+    for (int n = 0; n < paginas.size(); ++n) {
+        EXPECT_TRUE(paginas[n].contains("Relação Inconsistências Contabilização")) << "page " << n + 1;
+        EXPECT_TRUE(simples(paginas[n]).contains("Empresa Espécie Documento Descrição Data Chave")) << "page " << n + 1;
+        EXPECT_TRUE(simples(paginas[n]).contains(QStringLiteral("Pag.: %1").arg(n + 1))) << paginas[n].toStdString();
+        tudo += paginas[n];
+    }
+    for (int i = 1; i <= 90; ++i)
+        EXPECT_EQ(tudo.count(QStringLiteral("Falha %1 ao").arg(i)), 1) << "line " << i << " printed once";
+}
+
 } // namespace
+
