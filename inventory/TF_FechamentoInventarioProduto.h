@@ -131,6 +131,7 @@ private:
     void mostraColunaProduto(bool visivel);
     void ajustaPainel();
     bool usaPallet() const;
+    double camaraDaAba(int indice);
     // Locks the header row and refuses when its stored situation or released
     // count is no longer what this screen shows.
     void confereEstado();

@@ -122,7 +122,9 @@ void TF_FechamentoInventarioProduto::FormShow()
     Lbl_Almoxarifado->setText(Q_InventarioProduto->fieldByName(QStringLiteral("NOME_ALMOXARIFADO")).asString());
     V_IdCamara = 0;
     GeraTempContagem(NL(), idInventario());
-    if (P() != 0 || E() != 0)
+    // The fill already read the data for the tab shown (the first); with
+    // fewer than two chambers the list holds every row either way.
+    if ((P() != 0 || E() != 0) && TabC_Camara->count() >= 2 && camaraDaAba(TabC_Camara->currentIndex()) != V_IdCamara)
         TabC_CamaraChange();
 }
 
@@ -164,20 +166,24 @@ void TF_FechamentoInventarioProduto::P_CriaTabCamara()
         TabC_Camara->addTab(c.fieldByName(QStringLiteral("DESCRICAO_CAMARA")).asString());
     TabC_Camara->setCurrentIndex(0);
     c.first();
-    if (P() != 0 || E() != 0) {
-        // The tab shown and the filter agree: the first tab may be "SEM CÂMARA".
-        V_IdCamara = c.fieldByName(QStringLiteral("CODIGO_CAMARA")).asFloat() < 1
-            ? -1 : c.fieldByName(QStringLiteral("ID_CAMARA")).asFloat();
-    }
+    // The tab shown and the filter agree: the first tab may be "SEM CÂMARA".
+    if (P() != 0 || E() != 0)
+        V_IdCamara = camaraDaAba(0);
     QApplication::processEvents();
+}
+
+// The filter of a tab: -1 for the line without a chamber, else its id.
+double TF_FechamentoInventarioProduto::camaraDaAba(int indice)
+{
+    db::Query& c = *Q_Camaras;
+    if (!c.isActive() || !c.locate(QStringLiteral("TABINDEX"), {std::max(0, indice)}))
+        return V_IdCamara;
+    return c.fieldByName(QStringLiteral("CODIGO_CAMARA")).asFloat() < 1 ? -1 : c.fieldByName(QStringLiteral("ID_CAMARA")).asFloat();
 }
 
 void TF_FechamentoInventarioProduto::TabC_CamaraChange()
 {
-    db::Query& c = *Q_Camaras;
-    if (c.isActive() && c.locate(QStringLiteral("TABINDEX"), {std::max(0, TabC_Camara->currentIndex())}))
-        V_IdCamara = c.fieldByName(QStringLiteral("CODIGO_CAMARA")).asFloat() < 1
-            ? -1 : c.fieldByName(QStringLiteral("ID_CAMARA")).asFloat();
+    V_IdCamara = camaraDaAba(TabC_Camara->currentIndex());
     AtualizaTela();
 }
 
