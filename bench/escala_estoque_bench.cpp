@@ -528,7 +528,7 @@ int main()
             exec("update public.bench_gerador set sujo = true");
 
             Medidas& m = todas[n];
-            const std::string k = "_" + std::to_string(n / 1000) + "k";
+            const std::string k = std::string("_") + std::to_string(n / 1000) + "k";
             medeEstado(k, m);
             medeBloqueio(k, m);
             exec(abre(1));
@@ -563,7 +563,7 @@ int main()
     std::printf("  growth\n");
     for (std::size_t i = 0; i < menor.pares.size(); ++i) {
         std::string nome = menor.pares[i].first;
-        const auto corte = nome.find("_" + std::to_string(todas.begin()->first / 1000) + "k");
+        const auto corte = nome.find(std::string("_") + std::to_string(todas.begin()->first / 1000) + "k");
         nome.erase(corte, std::to_string(todas.begin()->first / 1000).size() + 2);
         std::printf("  %-36s", nome.c_str());
         double primeiro = 0, ultimo = 0;
