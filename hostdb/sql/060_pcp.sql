@@ -99,9 +99,14 @@ CREATE TABLE orvex_pcp.lote_entrada (
     CONSTRAINT fk_lote_entrada_pallet_almox FOREIGN KEY (id_pallet, codigo_almoxarifado)
         REFERENCES orvex_pcp.pallet (id_pallet, codigo_almoxarifado)
         DEFERRABLE INITIALLY IMMEDIATE
-);
+)
+-- Half of each page is left free: blocking, releasing or writing off every
+-- box of a page in one transaction then writes each new row version beside
+-- the old one without touching any index (flags are not indexed).
+WITH (fillfactor = 50);
+-- Every index here is paid by each box written with a new address, pallet or
+-- product; hostdb/README.md says which statement or foreign key needs each.
 CREATE INDEX ix_lote_entrada_produto ON orvex_pcp.lote_entrada (sequencial_produto, codigo_almoxarifado);
-CREATE INDEX ix_lote_entrada_almox_produto ON orvex_pcp.lote_entrada (codigo_almoxarifado, sequencial_produto);
 CREATE INDEX ix_lote_entrada_empresa ON orvex_pcp.lote_entrada (codigo_empresa);
 CREATE INDEX ix_lote_entrada_endereco ON orvex_pcp.lote_entrada (id_endereco_almoxarifado, codigo_almoxarifado);
 CREATE INDEX ix_lote_entrada_pallet ON orvex_pcp.lote_entrada (id_pallet, codigo_almoxarifado);

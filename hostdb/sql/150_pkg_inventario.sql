@@ -183,6 +183,9 @@ AS $$
 DECLARE
     v_caixa  numeric;
 BEGIN
+    -- The plan has just been filled: the joins over it here and in
+    -- grava_plano are planned from its real size.
+    ANALYZE pg_temp.plano_movimento_estoque;
     -- A row locked after waiting is compared in its committed new version.
     SELECT min(x.numero_caixa) FILTER (WHERE x.alterada) INTO v_caixa
       FROM (SELECT l.numero_caixa, l.xmin <> p.versao AS alterada
@@ -415,9 +418,12 @@ AS $$
      WHERE h.id_inventario = p_id_inventario
        AND h.bloqueado = 1
        AND l.bloqueado = 1
-       AND NOT EXISTS (SELECT 1 FROM orvex_pcp.hist_bloqueio_lote_entrada x
-                        WHERE x.id_lote_entrada = h.id_lote_entrada
-                          AND x.id_hist_bloqueio_lote_entrada > h.id_hist_bloqueio_lote_entrada)
+       -- One probe of (box, row) per row: right after a whole storeroom was
+       -- blocked the table's statistics still say it is small, and an
+       -- anti-join planned from them rescans it for every row.
+       AND h.id_hist_bloqueio_lote_entrada = (SELECT max(x.id_hist_bloqueio_lote_entrada)
+                                                FROM orvex_pcp.hist_bloqueio_lote_entrada x
+                                               WHERE x.id_lote_entrada = h.id_lote_entrada)
 $$;
 
 -- Blocks (p_operacao 1) the live unblocked boxes at the inventory's
@@ -433,6 +439,8 @@ CREATE FUNCTION pkg_inventario.bloqueia_lotes_endereco(p_id_inventario numeric, 
                                                        p_id_endereco_almoxarifado numeric)
     RETURNS void
     LANGUAGE plpgsql VOLATILE
+    SET jit = off
+    SET work_mem = '32MB'
 AS $$
 DECLARE
     v_inv    record;
@@ -456,11 +464,23 @@ BEGIN
      ORDER BY l.id_lote_entrada
        FOR NO KEY UPDATE;
 
+    -- Chosen into a keyed table of their own: the flag's statistics may still
+    -- describe the storeroom before its last bulk change, and a join to the
+    -- boxes planned from them must still probe a key, not rescan a set.
+    IF to_regclass('pg_temp.caixa_bloqueio') IS NULL THEN
+        CREATE TEMPORARY TABLE caixa_bloqueio (id_lote_entrada numeric PRIMARY KEY) ON COMMIT DELETE ROWS;
+    END IF;
+    DELETE FROM pg_temp.caixa_bloqueio;
+    INSERT INTO pg_temp.caixa_bloqueio
+    SELECT c.id_lote_entrada
+      FROM pkg_inventario.caixas_bloqueio(p_id_inventario, p_operacao, p_id_endereco_almoxarifado,
+                                          v_inv.codigo_almoxarifado) c;
+    ANALYZE pg_temp.caixa_bloqueio;
+
     WITH caixa AS (
         UPDATE orvex_pcp.lote_entrada l
            SET bloqueado = p_operacao
-          FROM pkg_inventario.caixas_bloqueio(p_id_inventario, p_operacao, p_id_endereco_almoxarifado,
-                                              v_inv.codigo_almoxarifado) c
+          FROM pg_temp.caixa_bloqueio c
          WHERE l.id_lote_entrada = c.id_lote_entrada
            AND l.bloqueado <> p_operacao
         RETURNING l.id_lote_entrada)
