@@ -7,6 +7,7 @@
 #include "db/Transaction.h"
 #include "inventory/FechamentoContagemSql.h"
 #include "inventory/InventarioSql.h"
+#include "inventory/LinhaFechamento.h"
 #include "inventory/TF_InventarioDetalhe.h"
 #include "inventory/TelasFechamento.h"
 #include "session/ServerRoutines.h"
@@ -37,15 +38,6 @@ namespace {
 const QString Erro = QStringLiteral(".:: Erro ::.");
 const QString Confirmacao = QStringLiteral(".:: Confirmação ::.");
 const QString Informacao = QStringLiteral(".:: Informação ::.");
-
-db::Query* consulta(QObject* dono, const QString& nome, const QString& sql)
-{
-    auto* q = new db::Query(dono);
-    q->setObjectName(nome);
-    q->setDatabaseName(QStringLiteral("Data_Base"));
-    q->setSql(sql);
-    return q;
-}
 
 // The columns of a list: bands over product, balance, count, difference and
 // critique; SEQUENCIAL_PRODUTO and CASO present but hidden.
@@ -114,17 +106,17 @@ TF_FechamentoContagemInventario::TF_FechamentoContagemInventario(QWidget* pOwner
     ui::connectGuarded(btnReabrirInventario, &QToolButton::clicked, this, [this] { btnReabrirInventarioClick(); });
 
     // Queries ----------------------------------------------------------------
-    qryInventario = consulta(this, QStringLiteral("qryInventario"), sqlf::qryInventario());
+    qryInventario = inventario::consultaSessao(this, QStringLiteral("qryInventario"), sqlf::qryInventario());
     updInventario = sqlf::updInventario();
     qryInventario->setUpdateObject(&updInventario);
     qryInventario->setCachedUpdates(true);
     qryInventario->afterOpen = [this] { qryInventarioAfterOpen(); };
-    qryFechamento = consulta(this, QStringLiteral("qryFechamento"), sqlf::qryFechamento());
-    qryFechamentoFalhas = consulta(this, QStringLiteral("qryFechamentoFalhas"), sqlf::qryFechamentoFalhas());
-    qryFechamentoItem = consulta(this, QStringLiteral("qryFechamentoItem"), sqlf::qryFechamentoItem());
-    qryFechamentoItemFalhas = consulta(this, QStringLiteral("qryFechamentoItemFalhas"), sqlf::qryFechamentoItemFalhas());
-    qryExec = consulta(this, QStringLiteral("qryExec"), QString());
-    Q_PreparaDados = consulta(this, QStringLiteral("Q_PreparaDados"), inventario::sql::preparaDados());
+    qryFechamento = inventario::consultaSessao(this, QStringLiteral("qryFechamento"), sqlf::qryFechamento());
+    qryFechamentoFalhas = inventario::consultaSessao(this, QStringLiteral("qryFechamentoFalhas"), sqlf::qryFechamentoFalhas());
+    qryFechamentoItem = inventario::consultaSessao(this, QStringLiteral("qryFechamentoItem"), sqlf::qryFechamentoItem());
+    qryFechamentoItemFalhas = inventario::consultaSessao(this, QStringLiteral("qryFechamentoItemFalhas"), sqlf::qryFechamentoItemFalhas());
+    qryExec = inventario::consultaSessao(this, QStringLiteral("qryExec"), QString());
+    Q_PreparaDados = inventario::consultaSessao(this, QStringLiteral("Q_PreparaDados"), inventario::sql::preparaDados());
     for (db::Query* q : {qryFechamento, qryFechamentoFalhas}) {
         q->beforeOpen = [this, q] { mastersBeforeOpen(*q); };
         q->afterOpen = [q] { formatosLista(*q); };
@@ -140,27 +132,12 @@ TF_FechamentoContagemInventario::TF_FechamentoContagemInventario(QWidget* pOwner
     dsFechamentoItemFalhas = new ui::DataSource(qryFechamentoItemFalhas, this);
 
     // Header line: inventory, storeroom, count, mark buttons -----------------
-    auto* topo = new QWidget(clientArea());
-    auto* linha = new QHBoxLayout(topo);
-    linha->setContentsMargins(0, 0, 0, 0);
-    linha->addWidget(new QLabel(QStringLiteral("Inventário:"), topo));
-    Lbl_Inventario = new QLabel(topo);
-    Lbl_Inventario->setObjectName(QStringLiteral("Lbl_Inventario"));
-    Lbl_Inventario->setMinimumWidth(60);
-    linha->addWidget(Lbl_Inventario);
-    linha->addWidget(new QLabel(QStringLiteral("Almoxarifado:"), topo));
-    Lbl_Almoxarifado = new QLabel(topo);
-    Lbl_Almoxarifado->setObjectName(QStringLiteral("Lbl_Almoxarifado"));
-    Lbl_Almoxarifado->setMinimumWidth(200);
-    linha->addWidget(Lbl_Almoxarifado);
-    linha->addWidget(new QLabel(QStringLiteral("Contagem:"), topo));
-    SpinEditContagem = new QSpinBox(topo);
-    SpinEditContagem->setObjectName(QStringLiteral("SpinEditContagem"));
-    SpinEditContagem->setMinimum(1);
-    SpinEditContagem->setMaximum(99);
-    if (auto* e = SpinEditContagem->findChild<QLineEdit*>())
-        e->setMaxLength(2);
-    linha->addWidget(SpinEditContagem);
+    const inventario::LinhaFechamento cabecalho = inventario::linhaFechamento(clientArea(), 60);
+    QWidget* topo = cabecalho.widget;
+    QHBoxLayout* linha = cabecalho.layout;
+    Lbl_Inventario = cabecalho.inventario;
+    Lbl_Almoxarifado = cabecalho.almoxarifado;
+    SpinEditContagem = cabecalho.contagem;
     ui::connectGuarded(SpinEditContagem, &QSpinBox::valueChanged, this, [this](int) { SpinEditContagemChange(); });
     ui::connectGuarded(SpinEditContagem, &QSpinBox::editingFinished, this, [this] { SpinEditContagemExit(); });
     linha->addStretch(1);
@@ -250,16 +227,10 @@ void TF_FechamentoContagemInventario::PreparaDados(const QDate& data, double cod
 
 void TF_FechamentoContagemInventario::qryInventarioAfterOpen()
 {
-    const QSignalBlocker calado(SpinEditContagem);
-    SpinEditContagem->clear();
     m_situacaoLida = qryInventario->isEmpty()
         ? -1 : static_cast<int>(qryInventario->fieldByName(QStringLiteral("SITUACAO")).asInteger());
     V_NumeroContagem = static_cast<int>(qryInventario->fieldByName(QStringLiteral("NUMERO_CONTAGEM_LIBERADA")).asInteger());
-    SpinEditContagem->setMaximum(V_NumeroContagem);
-    SpinEditContagem->setMinimum(1);
-    SpinEditContagem->setValue(V_NumeroContagem);
-    if (auto* e = SpinEditContagem->findChild<QLineEdit*>())
-        e->setMaxLength(2);
+    inventario::preparaSeletor(*SpinEditContagem, V_NumeroContagem);
     SpinEditContagemChange();
 }
 

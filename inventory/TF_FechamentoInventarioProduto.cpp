@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "db/Query.h"
 #include "inventory/FechamentoProdutoSql.h"
+#include "inventory/LinhaFechamento.h"
 #include "inventory/TF_InventarioDetalhe.h"
 #include "inventory/TelasFechamento.h"
 #include "session/SessaoBanco.h"
@@ -29,15 +30,6 @@ namespace sqlp = inventario::sql::fechamentoProduto;
 namespace {
 
 const QString Atualizar = QStringLiteral("ATUALIZAR_CONFORME_CONTAGEM");
-
-db::Query* consulta(QObject* dono, const char* nome, const QString& sql)
-{
-    auto* q = new db::Query(dono);
-    q->setObjectName(QString::fromLatin1(nome));
-    q->setDatabaseName(AliasSessao);
-    q->setSql(sql);
-    return q;
-}
 
 // The banded product view: stock, count and the mark; grouped by the stock
 // address, with sums and pallet counts in the footer and under each group.
@@ -136,14 +128,14 @@ TF_FechamentoInventarioProduto::TF_FechamentoInventarioProduto(QWidget* pOwner, 
     ui::connectGuarded(SpB_Finalizar, &QToolButton::clicked, this, [this] { SpB_FinalizarClick(); });
 
     // Queries ----------------------------------------------------------------
-    Q_InventarioProduto = consulta(this, "Q_InventarioProduto", sqlp::Q_InventarioProduto());
+    Q_InventarioProduto = inventario::consultaSessao(this, QStringLiteral("Q_InventarioProduto"), sqlp::Q_InventarioProduto());
     Q_InventarioProduto->afterOpen = [this] { Q_InventarioProdutoAfterOpen(); };
-    Q_Camaras = consulta(this, "Q_Camaras", sqlp::Q_Camaras());
-    Q_Contagem = consulta(this, "Q_Contagem", sqlp::Q_Contagem());
-    Q_ProdutoPallet = consulta(this, "Q_ProdutoPallet", sqlp::Q_ProdutoPallet());
-    Q_ProdutoEtiqueta = consulta(this, "Q_ProdutoEtiqueta", sqlp::Q_ProdutoEtiqueta());
-    Q_VerificaDivergencia = consulta(this, "Q_VerificaDivergencia", sqlp::Q_VerificaDivergencia());
-    m_exec = consulta(this, "Q_Exec", QString());
+    Q_Camaras = inventario::consultaSessao(this, QStringLiteral("Q_Camaras"), sqlp::Q_Camaras());
+    Q_Contagem = inventario::consultaSessao(this, QStringLiteral("Q_Contagem"), sqlp::Q_Contagem());
+    Q_ProdutoPallet = inventario::consultaSessao(this, QStringLiteral("Q_ProdutoPallet"), sqlp::Q_ProdutoPallet());
+    Q_ProdutoEtiqueta = inventario::consultaSessao(this, QStringLiteral("Q_ProdutoEtiqueta"), sqlp::Q_ProdutoEtiqueta());
+    Q_VerificaDivergencia = inventario::consultaSessao(this, QStringLiteral("Q_VerificaDivergencia"), sqlp::Q_VerificaDivergencia());
+    m_exec = inventario::consultaSessao(this, QStringLiteral("Q_Exec"), QString());
     Q_Camaras->beforeOpen = [this] {
         Q_Camaras->paramByName(QStringLiteral("ID_INVENTARIO")).setAsFloat(idInventario());
         Q_Camaras->paramByName(QStringLiteral("NUMERO_CONTAGEM")).setAsInteger(N());
@@ -163,28 +155,14 @@ TF_FechamentoInventarioProduto::TF_FechamentoInventarioProduto(QWidget* pOwner, 
     m_dsPallet = new ui::DataSource(Q_ProdutoPallet, this);
 
     // Header line: inventory, storeroom, count, divergent or identical -------
-    auto* topo = new QWidget(clientArea());
-    auto* linha = new QHBoxLayout(topo);
-    linha->setContentsMargins(0, 0, 0, 0);
-    linha->addWidget(new QLabel(QStringLiteral("Inventário:"), topo));
-    Lbl_Inventario = new QLabel(topo);
-    Lbl_Inventario->setObjectName(QStringLiteral("Lbl_Inventario"));
-    Lbl_Inventario->setMinimumWidth(220);
-    linha->addWidget(Lbl_Inventario);
-    linha->addWidget(new QLabel(QStringLiteral("Almoxarifado:"), topo));
-    Lbl_Almoxarifado = new QLabel(topo);
-    Lbl_Almoxarifado->setObjectName(QStringLiteral("Lbl_Almoxarifado"));
-    Lbl_Almoxarifado->setMinimumWidth(220);
-    linha->addWidget(Lbl_Almoxarifado);
-    linha->addWidget(new QLabel(QStringLiteral("Contagem:"), topo));
-    SpinEditContagem = new QSpinBox(topo);
-    SpinEditContagem->setObjectName(QStringLiteral("SpinEditContagem"));
-    SpinEditContagem->setRange(1, 99);
+    const inventario::LinhaFechamento cabecalho = inventario::linhaFechamento(clientArea(), 220);
+    QWidget* topo = cabecalho.widget;
+    QHBoxLayout* linha = cabecalho.layout;
+    Lbl_Inventario = cabecalho.inventario;
+    Lbl_Almoxarifado = cabecalho.almoxarifado;
+    SpinEditContagem = cabecalho.contagem;
     // A typed number refills the comparison once, not at every digit.
     SpinEditContagem->setKeyboardTracking(false);
-    if (auto* e = SpinEditContagem->findChild<QLineEdit*>())
-        e->setMaxLength(2);
-    linha->addWidget(SpinEditContagem);
     ui::connectGuarded(SpinEditContagem, &QSpinBox::valueChanged, this, [this](int) { SpinEditContagemChange(); });
     ui::connectGuarded(SpinEditContagem, &QSpinBox::editingFinished, this, [this] { SpinEditContagemExit(); });
     RdgTipoContagem = new QGroupBox(topo);

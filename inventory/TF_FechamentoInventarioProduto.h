@@ -143,5 +143,4 @@ private:
     ui::DataSource* m_dsPallet = nullptr;
     QRadioButton* m_divergente = nullptr;
     QRadioButton* m_identica = nullptr;
-    bool m_geradoAgora = false;
 };

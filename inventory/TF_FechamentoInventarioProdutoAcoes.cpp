@@ -170,7 +170,7 @@ void TF_FechamentoInventarioProduto::AtualizaPallet()
 // The list is then read again and shows what was stored.
 void TF_FechamentoInventarioProduto::MarcaTodos(int modo)
 {
-    const bool produto = cxGrid_ContagemProduto->isVisible() || !cxGrid_ContagemEndereco->isVisible();
+    const bool produto = !cxGrid_ContagemProduto->isHidden();
     ui::DataGrid& g = produto ? *cxGrid_ContagemProduto : *cxGrid_ContagemEndereco;
     db::Query& d = produto ? *Q_Contagem : *Q_ProdutoPallet;
     if (!d.isActive())

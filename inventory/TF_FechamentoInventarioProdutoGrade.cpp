@@ -9,6 +9,7 @@
 #include "db/Query.h"
 #include "db/Transaction.h"
 #include "inventory/FechamentoProdutoSql.h"
+#include "inventory/LinhaFechamento.h"
 #include "ui/BusyNote.h"
 #include "ui/DataGrid.h"
 
@@ -83,14 +84,8 @@ ui::GridLevel& TF_FechamentoInventarioProduto::View_ProdutoEtiqueta() const { re
 
 void TF_FechamentoInventarioProduto::Q_InventarioProdutoAfterOpen()
 {
-    const QSignalBlocker calado(SpinEditContagem);
-    SpinEditContagem->clear();
     V_NumeroContagem = NL();
-    SpinEditContagem->setMaximum(std::max(1, NL()));
-    SpinEditContagem->setValue(NL());
-    if (auto* e = SpinEditContagem->findChild<QLineEdit*>())
-        e->setMaxLength(2);
-    SpinEditContagem->setMinimum(1);
+    inventario::preparaSeletor(*SpinEditContagem, NL());
 }
 
 void TF_FechamentoInventarioProduto::dadosBeforeOpen(db::Query& q)
@@ -147,7 +142,6 @@ void TF_FechamentoInventarioProduto::GeraTempContagem(int numeroContagem, double
     // AtualizaTela opened what the shown grid reads.
     if (!Q_Contagem->isActive() && !usaPallet())
         abreContagem();
-    m_geradoAgora = true;
 }
 
 void TF_FechamentoInventarioProduto::P_CriaTabCamara()
@@ -331,15 +325,14 @@ void TF_FechamentoInventarioProduto::SpinEditContagemChange()
         const QSignalBlocker calado(&s);
         s.setValue(valor);
     }
-    m_geradoAgora = false;
     if (valor != V_NumeroContagem) {
         V_NumeroContagem = valor;
         Q_Contagem->close();
+        // The fill refreshes the screen for the new count itself.
         GeraTempContagem(valor, idInventario());
-    }
-    // Just filled: the screen was refreshed for this count already.
-    if (!m_geradoAgora)
+    } else {
         AtualizaTela();
+    }
 }
 
 void TF_FechamentoInventarioProduto::SpinEditContagemExit()
