@@ -1,6 +1,6 @@
 // Opening a 100,000 x 10 query through db::Query against libpq alone
 // fetching the same rows, and the memory each keeps.
-#include "BenchCommon.h"
+#include "BenchBanco.h"
 
 #include "db/Database.h"
 #include "db/Query.h"
@@ -29,8 +29,7 @@ int main()
 {
     const std::string conn = bench::conninfo();
     db::Database database("Data_Base");
-    database.setParams({QStringLiteral("SERVER NAME=") + QString::fromStdString(conn)});
-    database.open();
+    bench::abreBanco(database);
 
     db::Query q(&database);
     q.setSql(QString::fromLatin1(Sql));

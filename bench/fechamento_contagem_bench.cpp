@@ -3,7 +3,7 @@
 // and painted) against the same statements run bare; and marking every line
 // (one set-based write, then the main list reread) against one bare update
 // of the same rows and the main list's statement.
-#include "BenchCommon.h"
+#include "BenchBanco.h"
 #include "LeiturasBench.h"
 
 #include "db/Database.h"
@@ -21,11 +21,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     db::Database database(QStringLiteral("Data_Base"));
-    database.setParams({QStringLiteral("SERVER NAME=") + QString::fromStdString(bench::conninfo())});
-    database.open();
-    for (const QString& sql : QString::fromUtf8(bench::Leituras).split(QStringLiteral(";\n"), Qt::SkipEmptyParts))
-        if (!sql.trimmed().isEmpty())
-            database.execute(sql);
+    bench::abreBanco(database);
+    bench::executaScript(database, bench::Leituras);
     const QDate hoje = QDate::currentDate();
 
     const auto bare = [&] {

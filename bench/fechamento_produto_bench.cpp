@@ -5,7 +5,7 @@
 //   laid out and painted) against the fill and the two statements run bare;
 // - marking every line (one set-based write, the list read again) against
 //   one bare update of the same rows and the same reread.
-#include "BenchCommon.h"
+#include "BenchBanco.h"
 
 #include "db/Database.h"
 #include "db/Query.h"
@@ -97,11 +97,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     db::Database database(QStringLiteral("Data_Base"));
-    database.setParams({QStringLiteral("SERVER NAME=") + QString::fromStdString(bench::conninfo())});
-    database.open();
-    for (const QString& sql : QString::fromUtf8(Dados).split(QStringLiteral(";\n"), Qt::SkipEmptyParts))
-        if (!sql.trimmed().isEmpty())
-            database.execute(sql);
+    bench::abreBanco(database);
+    bench::executaScript(database, Dados);
 
     const auto bare = [&] {
         db::Query gera(&database);

@@ -2,7 +2,7 @@
 // grid over it (rows laid out, footer summed, first page painted) against
 // opening the query alone, and grouping those rows by a column (groups
 // built, all expanded, painted) against the same query open.
-#include "BenchCommon.h"
+#include "BenchBanco.h"
 
 #include "db/Database.h"
 #include "db/Query.h"
@@ -31,8 +31,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
 
     db::Database database(QStringLiteral("Data_Base"));
-    database.setParams({QStringLiteral("SERVER NAME=") + QString::fromStdString(bench::conninfo())});
-    database.open();
+    bench::abreBanco(database);
     // Two equal queries: one alone (the reference), one under a shown grid.
     db::Query alone(&database);
     alone.setSql(QString::fromUtf8(Sql));

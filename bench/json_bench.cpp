@@ -1,6 +1,6 @@
 // Converting a 100,000 x 3 query to a JSON array and serialising it, against
 // building the same document with nlohmann/json from the same values.
-#include "BenchCommon.h"
+#include "BenchBanco.h"
 
 #include "db/Database.h"
 #include "db/Query.h"
@@ -25,8 +25,7 @@ const char* const Sql =
 int main()
 {
     db::Database database(QStringLiteral("Data_Base"));
-    database.setParams({QStringLiteral("SERVER NAME=") + QString::fromStdString(bench::conninfo())});
-    database.open();
+    bench::abreBanco(database);
     db::Query q(&database);
     q.setSql(QString::fromLatin1(Sql));
     q.open();

@@ -2,7 +2,7 @@
 // (layout of every page and drawing, its query already open) against the
 // same cells drawn on a bare QPdfWriter, page by page, with the same lines
 // per page; prints pages per second. The query's opening is timed apart.
-#include "BenchCommon.h"
+#include "BenchBanco.h"
 #include "LeiturasBench.h"
 
 #include "db/Database.h"
@@ -61,11 +61,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
     db::Database database(QStringLiteral("Data_Base"));
-    database.setParams({QStringLiteral("SERVER NAME=") + QString::fromStdString(bench::conninfo())});
-    database.open();
-    for (const QString& sql : QString::fromUtf8(bench::Leituras).split(QStringLiteral(";\n"), Qt::SkipEmptyParts))
-        if (!sql.trimmed().isEmpty())
-            database.execute(sql);
+    bench::abreBanco(database);
+    bench::executaScript(database, bench::Leituras);
     database.execute(QStringLiteral("SELECT pkg_consulta_estoque.carrega_registros_est06(0, current_date, 0, 9901, 99, 0, 0, 0)"));
 
     // The header the detail form would hold.

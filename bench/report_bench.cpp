@@ -3,7 +3,7 @@
 // page (layout of every page, first page drawn) against drawing one page
 // bare; the .xlsx export of 100,000 rows x 10 against writing the same cells
 // with libxlsxwriter directly.
-#include "BenchCommon.h"
+#include "BenchBanco.h"
 
 #include "db/Database.h"
 #include "db/Query.h"
@@ -119,8 +119,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
 
     db::Database database(QStringLiteral("Data_Base"));
-    database.setParams({QStringLiteral("SERVER NAME=") + QString::fromStdString(bench::conninfo())});
-    database.open();
+    bench::abreBanco(database);
     db::Query q(&database);
     q.setSql(QString::fromUtf8(Sql));
     q.open();
