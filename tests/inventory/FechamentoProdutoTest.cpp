@@ -79,12 +79,6 @@ protected:
                             " numero_contagem, id_endereco_almoxarifado, id_pallet) values ($1, $2, $3, $4, $5)"),
              {ip, lote, contagem, endereco, pallet});
     }
-    void libera(qlonglong inv, int contagem)
-    {
-        exec(QStringLiteral("insert into orvex_pcp.controle_contagem_inventario (id_inventario, numero_contagem_liberada,"
-                            " data_liberacao, usuario_liberacao) values ($1, $2, now(), 'TESTE')"),
-             {inv, contagem});
-    }
 
     // A started inventory of two addresses (a1 in chamber c1, a2 in c2) with
     // count 1 released and made: product X has x1 and x2 on pallet p1 at a1

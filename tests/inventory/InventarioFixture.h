@@ -188,6 +188,14 @@ protected:
             .toLongLong();
     }
 
+    // Releases count contagem of the inventory.
+    void libera(qlonglong inv, int contagem)
+    {
+        exec(QStringLiteral("insert into orvex_pcp.controle_contagem_inventario (id_inventario, numero_contagem_liberada,"
+                            " data_liberacao, usuario_liberacao) values ($1, $2, now(), 'TESTE')"),
+             {inv, contagem});
+    }
+
     // ------------------------------------------------------------ windows
     // The register shown modelessly, with its first refresh done.
     TF_Inventario& registro()

@@ -36,12 +36,6 @@ protected:
                             " quantidade, peso, numero_contagem, maquina_leitura) values ($1, $2, $3, 1, $4, $5, 'EST01')"),
              {inv, codbar, produto, peso, contagem});
     }
-    void libera(qlonglong inv, int contagem)
-    {
-        exec(QStringLiteral("insert into orvex_pcp.controle_contagem_inventario (id_inventario, numero_contagem_liberada,"
-                            " data_liberacao, usuario_liberacao) values ($1, $2, now(), 'TESTE')"),
-             {inv, contagem});
-    }
     // A started inventory of storeroom k with count 1 released and every case:
     // A counted (2 of 3 boxes read), B without reads, C by weight read only by
     // its EAN, D direct application, E read but not in the inventory, and a
