@@ -234,7 +234,8 @@ nlohmann::ordered_json TConexao::RetornaErroJson(const QString& AMensagem) const
 double TConexao::ProximoSequencial(const QString& ASequence)
 {
     // Fails with "Sequence <name> não existe!" whatever went wrong.
-    return ProximoValorSequence(ASequence.trimmed());
+    garanteConexao();
+    return ProximoValorSequence(ASequence.trimmed(), Conexao->alias());
 }
 
 QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao, const QString& AServico,
@@ -398,6 +399,8 @@ void TConexao::GravaLog(const QVariant& AIdApi, const QString& AServico, TTipoOp
     if (TIntegracaoRecurso->isEmpty())
         return;
 
+    // Drawn on the log's own connection, which writes the row: the routine
+    // accepts only a key its session drew.
     const double novaChave = ProximoSequencial(SequenciaLog);
     const QVariant idRecurso = TIntegracaoRecurso->fieldByName(QStringLiteral("ID_INTEGRACAO_RECURSO")).value();
 

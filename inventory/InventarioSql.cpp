@@ -77,8 +77,8 @@ VALUES (:ID_INVENTARIO, :DATA, :CODIGO_ALMOXARIFADO, :SITUACAO, :DATA_INICIO_CON
        id_motivo_inventario = :ID_MOTIVO_INVENTARIO,
        codigo_operacao = :CODIGO_OPERACAO
  WHERE id_inventario = :OLD_ID_INVENTARIO)");
-    u.deleteSql = lines(R"(DELETE /*PRG #8261*/ FROM orvex_pcp.inventario
- WHERE id_inventario = :OLD_ID_INVENTARIO)");
+    // Users delete headers only through the routine (a pending one, with its items).
+    u.deleteSql = lines(R"(SELECT /*PRG #8261*/ pkg_inventario.exclui_inventario(cast(:OLD_ID_INVENTARIO AS numeric)))");
     return u;
 }
 

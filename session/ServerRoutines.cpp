@@ -95,6 +95,11 @@ QVariant EmpresaAtual()
 
 double ProximoValorSequence(const QString& sequence)
 {
+    return ProximoValorSequence(sequence, AliasSessao);
+}
+
+double ProximoValorSequence(const QString& sequence, const QString& aliasBanco)
+{
     const QString name = sequence.trimmed();
     const db::DbError naoExiste(QStringLiteral("Sequence ") + name + QStringLiteral(" não existe!"));
     // Only a plain name can be a sequence; anything else is not one.
@@ -102,6 +107,7 @@ double ProximoValorSequence(const QString& sequence)
         throw naoExiste;
     try {
         auto q = temporaryQuery({QStringLiteral("SELECT nextval(:seq) SEQUENCIAL")});
+        q->setDatabaseName(aliasBanco);
         q->paramByName(QStringLiteral("seq")).setAsString(name.toLower());
         q->open();
         return q->fieldByName(QStringLiteral("SEQUENCIAL")).asFloat();

@@ -30,6 +30,8 @@ QVariant BuscaValor(const QString& tabela, const QString& coluna, const QString&
 QVariant EmpresaAtual();
 // Next value of the sequence; fails with "Sequence <name> não existe!".
 double ProximoValorSequence(const QString& sequence);
+// The same drawn on the connection of that alias (the value belongs to that session).
+double ProximoValorSequence(const QString& sequence, const QString& aliasBanco);
 // The server's date and time to the second.
 QDateTime DataHoraServidor();
 // Whether the query's current record holds anything to save.

@@ -1,7 +1,10 @@
 -- Per-session rows: the host's connection parameters (orvex.orvex_session) and
 -- the scratch lists that statements filter with (orvex.clausula_in).
 --
--- Each session sees and writes only its own rows. A row belongs to the backend
+-- Each session sees and writes only its own rows. The views are security
+-- barriers: their filter runs before any condition a user adds, so a
+-- function of the user's in a WHERE clause never sees another session's row
+-- (the host's *BDE*PASSWORD rows among them). A row belongs to the backend
 -- (pid) and to that backend's start time, so a later backend that is given a
 -- recycled pid never sees the rows a dead one left behind. The base tables are
 -- not granted to users; they work through the views.
@@ -50,7 +53,7 @@ CREATE TRIGGER tg_orvex_session_dados_limpa
     AFTER INSERT ON orvex.orvex_session_dados
     FOR EACH STATEMENT EXECUTE FUNCTION orvex.limpa_sessoes_encerradas();
 
-CREATE VIEW orvex.orvex_session AS
+CREATE VIEW orvex.orvex_session WITH (security_barrier) AS
     SELECT name, c_value, n_value
       FROM orvex.orvex_session_dados
      WHERE pid = pg_backend_pid()
@@ -77,7 +80,7 @@ CREATE TRIGGER tg_clausula_in_dados_limpa
     AFTER INSERT ON orvex.clausula_in_dados
     FOR EACH STATEMENT EXECUTE FUNCTION orvex.limpa_sessoes_encerradas();
 
-CREATE VIEW orvex.clausula_in AS
+CREATE VIEW orvex.clausula_in WITH (security_barrier) AS
     SELECT chave, numero, data, caracter
       FROM orvex.clausula_in_dados
      WHERE pid = pg_backend_pid()

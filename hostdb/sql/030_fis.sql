@@ -58,7 +58,7 @@ CREATE TRIGGER tg_inconsistencia_dados_limpa
     AFTER INSERT ON orvex_fis.inconsistencia_contabilizacao_dados
     FOR EACH STATEMENT EXECUTE FUNCTION orvex.limpa_sessoes_encerradas();
 
-CREATE VIEW orvex_fis.inconsistencia_contabilizacao AS
+CREATE VIEW orvex_fis.inconsistencia_contabilizacao WITH (security_barrier) AS
     SELECT codigo_empresa, data, chave, especie, documento, descricao_erro
       FROM orvex_fis.inconsistencia_contabilizacao_dados
      WHERE pid = pg_backend_pid()

@@ -14,8 +14,13 @@ CREATE TABLE orvex_pcp.ajuste_estoque_inventario (
     numero_contagem  numeric(3)   NOT NULL,
     tipo_ajuste      varchar(1)   NOT NULL CHECK (tipo_ajuste IN ('C', 'E')),
     data_ajuste      timestamp(0) NOT NULL,
-    usuario          varchar(63)  NOT NULL DEFAULT session_user
+    usuario          varchar(63)  NOT NULL DEFAULT session_user,
+    -- the inventory's date and storeroom when it was finalized: the undo's
+    -- "later inventory" rule is judged on them, not on the editable header
+    data_inventario      date,
+    codigo_almoxarifado  numeric(6)
 );
+CREATE INDEX ix_ajuste_estoque_almox ON orvex_pcp.ajuste_estoque_inventario (codigo_almoxarifado, data_ajuste);
 
 -- One row per box changed by one routine call.
 -- origem: "F" the finalization of the inventory (undone as a whole),

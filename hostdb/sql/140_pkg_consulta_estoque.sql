@@ -38,8 +38,9 @@ BEGIN
         RAISE EXCEPTION 'Consulta de saldo: os filtros por linha e grupo SIF não estão disponíveis neste banco de dados.';
     END IF;
 
-    -- Checked first: IF NOT EXISTS would send a notice on every call.
-    IF to_regclass('pg_temp.saldo_estoque_est06') IS NULL THEN
+    -- Checked first: IF NOT EXISTS would send a notice on every call, and a
+    -- table of that name the session did not get from here is refused.
+    IF NOT orvex.tabela_de_trabalho('saldo_estoque_est06') THEN
         CREATE TEMPORARY TABLE saldo_estoque_est06 (
             sequencial_produto        numeric,
             codigo_almoxarifado       numeric,
@@ -86,7 +87,7 @@ CREATE FUNCTION pkg_consulta_estoque.ppl_consulta_saldo_estoque()
     LANGUAGE plpgsql STABLE
 AS $$
 BEGIN
-    IF to_regclass('pg_temp.saldo_estoque_est06') IS NULL THEN
+    IF NOT orvex.tabela_de_trabalho('saldo_estoque_est06') THEN
         RETURN;
     END IF;
     RETURN QUERY

@@ -103,16 +103,17 @@ CREATE FUNCTION pkg_inventario.le_inventario(p_id_inventario numeric,
     OUT codigo_almoxarifado numeric, OUT codigo_empresa numeric, OUT data date,
     OUT data_base_estoque date, OUT custo_medio numeric, OUT codigo_operacao numeric,
     OUT tipo_operacao varchar, OUT realizar_contagem_pallet numeric, OUT realizar_contagem_endereco numeric,
-    OUT id_setor_industria numeric, OUT id_motivo_bloqueio numeric, OUT id_motivo_desbloqueio numeric)
+    OUT id_setor_industria numeric, OUT id_motivo_bloqueio numeric, OUT id_motivo_desbloqueio numeric,
+    OUT situacao numeric)
     LANGUAGE plpgsql VOLATILE
 AS $$
 BEGIN
     SELECT i.codigo_almoxarifado, a.codigo_empresa, i.data, i.data_base_estoque, i.custo_medio, o.codigo_operacao,
            o.tipo_operacao, o.realizar_contagem_pallet, o.realizar_contagem_endereco,
-           o.id_setor_industria, o.id_motivo_bloqueio, o.id_motivo_desbloqueio
+           o.id_setor_industria, o.id_motivo_bloqueio, o.id_motivo_desbloqueio, i.situacao
       INTO codigo_almoxarifado, codigo_empresa, data, data_base_estoque, custo_medio, codigo_operacao,
            tipo_operacao, realizar_contagem_pallet, realizar_contagem_endereco,
-           id_setor_industria, id_motivo_bloqueio, id_motivo_desbloqueio
+           id_setor_industria, id_motivo_bloqueio, id_motivo_desbloqueio, situacao
       FROM orvex_pcp.inventario i
       JOIN orvex_mat.almoxarifado a ON a.codigo_almoxarifado = i.codigo_almoxarifado
       JOIN orvex_pcp.operacao_inventario o ON o.codigo_operacao = i.codigo_operacao
@@ -138,6 +139,24 @@ BEGIN
 END
 $$;
 
+-- Raises unless the session may take this step on the inventory: access to
+-- its company for p_acao ('L' read, 'A' alter: orvex.exige_acesso_empresa)
+-- and a situation among p_situacoes (p_etapa names the step in the refusal).
+-- Finishing and undoing see the situation the caller has just written in the
+-- same transaction (2, 1), which the header's rules only let follow 1, 2.
+CREATE FUNCTION pkg_inventario.exige_etapa(p_id_inventario numeric, p_codigo_empresa numeric, p_situacao numeric,
+                                           p_acao text, p_situacoes numeric[], p_etapa text) RETURNS void
+    LANGUAGE plpgsql STABLE
+AS $$
+BEGIN
+    PERFORM orvex.exige_acesso_empresa(p_codigo_empresa, p_acao);
+    IF p_situacao IS NULL OR NOT (p_situacao = ANY (p_situacoes)) THEN
+        RAISE EXCEPTION 'O inventário % está %: não é possível %.',
+            p_id_inventario, orvex.nome_situacao(p_situacao), p_etapa;
+    END IF;
+END
+$$;
+
 -- The session's plan of box changes, filled by a routine and written by
 -- grava_plano: one row per box that changes, with its values before and
 -- after and the row version (xmin) they were read from. Emptied at every
@@ -146,8 +165,9 @@ CREATE FUNCTION pkg_inventario.prepara_plano() RETURNS void
     LANGUAGE plpgsql VOLATILE
 AS $$
 BEGIN
-    -- Checked first: IF NOT EXISTS would send a notice on every call.
-    IF to_regclass('pg_temp.plano_movimento_estoque') IS NULL THEN
+    -- Checked first: IF NOT EXISTS would send a notice on every call. A table
+    -- of that name that the routines' owner did not create is refused.
+    IF NOT orvex.tabela_de_trabalho('plano_movimento_estoque') THEN
         CREATE TEMPORARY TABLE plano_movimento_estoque (
             id_lote_entrada                 numeric PRIMARY KEY,
             numero_contagem                 numeric NOT NULL,
@@ -317,6 +337,19 @@ BEGIN
 END
 $$;
 
+-- Deleting -------------------------------------------------------------------
+
+-- Deletes a pending inventory with its items (the header's rules refuse any
+-- other). Users delete headers only through this: a right to DELETE on the
+-- header table would also let them lock it against every reader.
+CREATE FUNCTION pkg_inventario.exclui_inventario(p_id_inventario numeric) RETURNS void
+    LANGUAGE plpgsql VOLATILE
+AS $$
+BEGIN
+    DELETE FROM orvex_pcp.inventario i WHERE i.id_inventario = p_id_inventario;
+END
+$$;
+
 -- Items ----------------------------------------------------------------------
 
 -- Every product with live stock in the inventory's storeroom that the
@@ -325,12 +358,18 @@ CREATE FUNCTION pkg_inventario.incluir_produtos_almoxarifado(p_id_inventario num
     LANGUAGE plpgsql VOLATILE
 AS $$
 DECLARE
-    v_almox numeric;
+    v_almox    numeric;
+    v_empresa  numeric;
+    v_situacao numeric;
 BEGIN
-    SELECT i.codigo_almoxarifado INTO v_almox FROM orvex_pcp.inventario i WHERE i.id_inventario = p_id_inventario;
+    SELECT i.codigo_almoxarifado, a.codigo_empresa, i.situacao INTO v_almox, v_empresa, v_situacao
+      FROM orvex_pcp.inventario i
+      JOIN orvex_mat.almoxarifado a ON a.codigo_almoxarifado = i.codigo_almoxarifado
+     WHERE i.id_inventario = p_id_inventario;
     IF NOT FOUND THEN
         RAISE EXCEPTION 'Inventário % não cadastrado.', coalesce(p_id_inventario::text, '(nulo)');
     END IF;
+    PERFORM pkg_inventario.exige_etapa(p_id_inventario, v_empresa, v_situacao, 'L', '{0,1}', 'incluir produtos');
 
     INSERT INTO orvex_pcp.inventario_produto (id_inventario_produto, id_inventario, sequencial_produto)
     SELECT nextval('orvex_pcp.sq_inventario_produto'), p_id_inventario, s.sequencial_produto
@@ -363,18 +402,23 @@ AS $$
 DECLARE
     v_almox     numeric;
     v_endereco  numeric;
+    v_empresa   numeric;
+    v_situacao  numeric;
     v_rua       text := nullif(upper(trim(p_rua)), '');
     v_coluna    text := nullif(upper(trim(p_coluna)), '');
     v_nivel     text := nullif(upper(trim(p_nivel)), '');
     v_apto      text := nullif(upper(trim(p_apto)), '');
 BEGIN
-    SELECT i.codigo_almoxarifado, o.id_endereco_almoxarifado INTO v_almox, v_endereco
+    SELECT i.codigo_almoxarifado, o.id_endereco_almoxarifado, a.codigo_empresa, i.situacao
+      INTO v_almox, v_endereco, v_empresa, v_situacao
       FROM orvex_pcp.inventario i
       JOIN orvex_pcp.operacao_inventario o ON o.codigo_operacao = i.codigo_operacao
+      JOIN orvex_mat.almoxarifado a ON a.codigo_almoxarifado = i.codigo_almoxarifado
      WHERE i.id_inventario = p_id_inventario;
     IF NOT FOUND THEN
         RAISE EXCEPTION 'Inventário % não cadastrado.', coalesce(p_id_inventario::text, '(nulo)');
     END IF;
+    PERFORM pkg_inventario.exige_etapa(p_id_inventario, v_empresa, v_situacao, 'L', '{0,1}', 'incluir endereços');
     IF p_codigo_almoxarifado IS DISTINCT FROM v_almox THEN
         RAISE EXCEPTION 'O almoxarifado % não é o almoxarifado do inventário % (%).',
             coalesce(p_codigo_almoxarifado::text, '(nulo)'), p_id_inventario, v_almox;
@@ -451,6 +495,18 @@ BEGIN
             coalesce(p_operacao::text, '(nula)');
     END IF;
     SELECT * INTO v_inv FROM pkg_inventario.le_inventario(p_id_inventario);
+    -- Blocking belongs to a started count; a release also to its way back to pending.
+    PERFORM pkg_inventario.exige_etapa(p_id_inventario, v_inv.codigo_empresa, v_inv.situacao, 'A',
+                                       CASE WHEN p_operacao = 1 THEN '{1}'::numeric[] ELSE '{0,1}'::numeric[] END,
+                                       CASE WHEN p_operacao = 1 THEN 'bloquear seus endereços' ELSE 'desbloquear seus endereços' END);
+    -- Only the inventory's own addresses.
+    IF p_id_endereco_almoxarifado IS NOT NULL
+       AND NOT EXISTS (SELECT 1 FROM orvex_pcp.inventario_endereco ie
+                        WHERE ie.id_inventario = p_id_inventario
+                          AND ie.codigo_almoxarifado = v_inv.codigo_almoxarifado
+                          AND ie.id_endereco_almoxarifado = p_id_endereco_almoxarifado) THEN
+        RAISE EXCEPTION 'O endereço % não é um endereço do inventário %.', p_id_endereco_almoxarifado, p_id_inventario;
+    END IF;
     IF v_inv.id_setor_industria IS NULL OR v_inv.id_motivo_bloqueio IS NULL OR v_inv.id_motivo_desbloqueio IS NULL THEN
         RETURN;
     END IF;
@@ -467,7 +523,7 @@ BEGIN
     -- Chosen into a keyed table of their own: the flag's statistics may still
     -- describe the storeroom before its last bulk change, and a join to the
     -- boxes planned from them must still probe a key, not rescan a set.
-    IF to_regclass('pg_temp.caixa_bloqueio') IS NULL THEN
+    IF NOT orvex.tabela_de_trabalho('caixa_bloqueio') THEN
         CREATE TEMPORARY TABLE caixa_bloqueio (id_lote_entrada numeric PRIMARY KEY) ON COMMIT DELETE ROWS;
     END IF;
     DELETE FROM pg_temp.caixa_bloqueio;
@@ -551,6 +607,8 @@ DECLARE
     v_contagem  numeric := coalesce(p_numero_contagem, 1);
 BEGIN
     SELECT * INTO v_inv FROM pkg_inventario.le_inventario(p_id_inventario);
+    PERFORM pkg_inventario.exige_etapa(p_id_inventario, v_inv.codigo_empresa, v_inv.situacao, 'L', '{1,2}',
+                                       'comparar a contagem com o estoque');
 
     DELETE FROM orvex_pcp.temp_contagem_endereco_pallet t
      WHERE t.id_inventario = p_id_inventario AND t.numero_contagem = v_contagem;
@@ -685,6 +743,7 @@ DECLARE
     v_libera    boolean;
 BEGIN
     SELECT * INTO v_inv FROM pkg_inventario.le_inventario(p_id_inventario);
+    PERFORM pkg_inventario.exige_etapa(p_id_inventario, v_inv.codigo_empresa, v_inv.situacao, 'A', '{1,2}', 'finalizar');
     PERFORM pkg_inventario.exige_contagem_liberada(p_id_inventario, v_contagem);
     IF EXISTS (SELECT 1 FROM orvex_pcp.ajuste_estoque_inventario a WHERE a.id_inventario = p_id_inventario) THEN
         RAISE EXCEPTION 'O estoque do inventário % já foi ajustado por uma finalização. Desfaça a finalização antes de finalizar novamente.',
@@ -793,8 +852,9 @@ BEGIN
 
     PERFORM pkg_inventario.grava_plano(p_id_inventario, 'F', v_agora, true);
 
-    INSERT INTO orvex_pcp.ajuste_estoque_inventario (id_inventario, numero_contagem, tipo_ajuste, data_ajuste)
-    VALUES (p_id_inventario, v_contagem, 'C', v_agora);
+    INSERT INTO orvex_pcp.ajuste_estoque_inventario (id_inventario, numero_contagem, tipo_ajuste, data_ajuste,
+                                                     data_inventario, codigo_almoxarifado)
+    VALUES (p_id_inventario, v_contagem, 'C', v_agora, v_inv.data, v_inv.codigo_almoxarifado);
 END
 $$;
 
@@ -820,6 +880,7 @@ DECLARE
     v_agora     timestamp := date_trunc('second', clock_timestamp())::timestamp;
 BEGIN
     SELECT * INTO v_inv FROM pkg_inventario.le_inventario(p_id_inventario);
+    PERFORM pkg_inventario.exige_etapa(p_id_inventario, v_inv.codigo_empresa, v_inv.situacao, 'A', '{1,2}', 'finalizar');
     PERFORM pkg_inventario.exige_contagem_liberada(p_id_inventario, v_contagem);
     IF EXISTS (SELECT 1 FROM orvex_pcp.ajuste_estoque_inventario a WHERE a.id_inventario = p_id_inventario) THEN
         RAISE EXCEPTION 'O estoque do inventário % já foi ajustado por uma finalização. Desfaça a finalização antes de finalizar novamente.',
@@ -884,8 +945,9 @@ BEGIN
 
     PERFORM pkg_inventario.grava_plano(p_id_inventario, 'F', v_agora, true);
 
-    INSERT INTO orvex_pcp.ajuste_estoque_inventario (id_inventario, numero_contagem, tipo_ajuste, data_ajuste)
-    VALUES (p_id_inventario, v_contagem, 'E', v_agora);
+    INSERT INTO orvex_pcp.ajuste_estoque_inventario (id_inventario, numero_contagem, tipo_ajuste, data_ajuste,
+                                                     data_inventario, codigo_almoxarifado)
+    VALUES (p_id_inventario, v_contagem, 'E', v_agora, v_inv.data, v_inv.codigo_almoxarifado);
 END
 $$;
 
@@ -908,21 +970,36 @@ DECLARE
     v_contagem  numeric := coalesce(p_numero_contagem, 1);
     v_alteradas bigint;
     v_caixa     numeric;
+    v_ajuste    record;
 BEGIN
     SELECT * INTO v_inv FROM pkg_inventario.le_inventario(p_id_inventario);
+    PERFORM pkg_inventario.exige_etapa(p_id_inventario, v_inv.codigo_empresa, v_inv.situacao, 'A', '{1,2}',
+                                       'desfazer a finalização');
     PERFORM pkg_inventario.exige_contagem_liberada(p_id_inventario, v_contagem);
-    IF NOT EXISTS (SELECT 1 FROM orvex_pcp.ajuste_estoque_inventario a WHERE a.id_inventario = p_id_inventario) THEN
+    SELECT a.data_ajuste, coalesce(a.data_inventario, v_inv.data) AS data_inventario,
+           coalesce(a.codigo_almoxarifado, v_inv.codigo_almoxarifado) AS codigo_almoxarifado
+      INTO v_ajuste
+      FROM orvex_pcp.ajuste_estoque_inventario a
+     WHERE a.id_inventario = p_id_inventario;
+    IF NOT FOUND THEN
         RAISE EXCEPTION 'O inventário % não tem ajuste de estoque a desfazer: ele não foi finalizado.', p_id_inventario;
     END IF;
 
     -- Another desktop may create a later inventory of the storeroom (or date
     -- one later) meanwhile: creating one waits for this lock, and this lock
     -- waits for a creation in progress.
-    PERFORM pkg_inventario.trava_almoxarifado(v_inv.codigo_almoxarifado, true);
+    -- Judged on the date and storeroom the finalization recorded (a header
+    -- edit since cannot move it), and on every adjustment made after it.
+    PERFORM pkg_inventario.trava_almoxarifado(v_ajuste.codigo_almoxarifado, true);
     IF EXISTS (SELECT 1 FROM orvex_pcp.inventario i
-                WHERE i.codigo_almoxarifado = v_inv.codigo_almoxarifado
+                WHERE i.codigo_almoxarifado = v_ajuste.codigo_almoxarifado
                   AND i.id_inventario <> p_id_inventario
-                  AND (i.data > v_inv.data OR (i.data = v_inv.data AND i.id_inventario > p_id_inventario))) THEN
+                  AND (i.data > v_ajuste.data_inventario
+                       OR (i.data = v_ajuste.data_inventario AND i.id_inventario > p_id_inventario)))
+       OR EXISTS (SELECT 1 FROM orvex_pcp.ajuste_estoque_inventario a
+                   WHERE a.codigo_almoxarifado = v_ajuste.codigo_almoxarifado
+                     AND a.id_inventario <> p_id_inventario
+                     AND a.data_ajuste > v_ajuste.data_ajuste) THEN
         RAISE EXCEPTION 'Não é possível desfazer operação. Existem inventários posteriores neste almoxarifado'
             USING ERRCODE = 'IV001';
     END IF;

@@ -24,10 +24,13 @@ DECLARE
     v_tentativa int;
 BEGIN
     SELECT * INTO v_inv FROM pkg_inventario.le_inventario(p_id_inventario);
+    PERFORM pkg_inventario.exige_etapa(p_id_inventario, v_inv.codigo_empresa, v_inv.situacao, 'A', '{1}',
+                                       'liberar uma contagem');
 
+    -- Who released it and when are the server's, whatever the caller says.
     INSERT INTO orvex_pcp.controle_contagem_inventario
            (id_inventario, numero_contagem_liberada, data_liberacao, usuario_liberacao, reenderecar)
-    VALUES (p_id_inventario, p_numero_contagem_liberada, p_data_liberacao, p_usuario_liberacao,
+    VALUES (p_id_inventario, p_numero_contagem_liberada, v_agora, upper(session_user),
             coalesce(p_reenderecar, 0));
 
     IF coalesce(p_reenderecar, 0) <> 1 THEN
@@ -84,10 +87,12 @@ $$;
 CREATE FUNCTION pkg_controle_cont_inventario.insere_inventario_produto(p_id_inventario numeric) RETURNS void
     LANGUAGE plpgsql VOLATILE
 AS $$
+DECLARE
+    v_inv record;
 BEGIN
-    IF NOT EXISTS (SELECT 1 FROM orvex_pcp.inventario i WHERE i.id_inventario = p_id_inventario) THEN
-        RAISE EXCEPTION 'Inventário % não cadastrado.', coalesce(p_id_inventario::text, '(nulo)');
-    END IF;
+    SELECT * INTO v_inv FROM pkg_inventario.le_inventario(p_id_inventario);
+    PERFORM pkg_inventario.exige_etapa(p_id_inventario, v_inv.codigo_empresa, v_inv.situacao, 'A', '{1}',
+                                       'incluir os produtos contados');
 
     INSERT INTO orvex_pcp.inventario_produto (id_inventario_produto, id_inventario, sequencial_produto)
     SELECT nextval('orvex_pcp.sq_inventario_produto'), p_id_inventario, s.sequencial_produto

@@ -18,6 +18,7 @@ BEGIN
           FROM pg_catalog.pg_proc p
           JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace
          WHERE (n.nspname, p.proname) IN (
+                   ('pkg_inventario', 'exclui_inventario'),
                    ('pkg_inventario', 'incluir_produtos_almoxarifado'),
                    ('pkg_inventario', 'incluir_endereco_almoxarifado'),
                    ('pkg_inventario', 'gera_temp_contagem_endereco'),

@@ -19,3 +19,29 @@ GRANT USAGE ON SEQUENCE orvex_pcp.sq_inventario_contagem, orvex_pcp.sq_inventari
 GRANT EXECUTE ON FUNCTION pkg_inventario.caixas_estoque(numeric) TO orvex_coletor;
 
 COMMENT ON ROLE orvex_coletor IS 'Counting and label-reading stations: the users'' reads plus their own rows';
+
+-- A session of the users' or stations' logins never holds locks for long: a
+-- statement waiting for a lock gives up after lock_timeout (the window shows
+-- the failure instead of freezing), and a transaction left open and idle is
+-- ended by the server. 5 minutes is well above the longest a window keeps a
+-- transaction open on purpose (the ERP posting of a finish: 15 s to connect
+-- and 120 s to answer). Settings of a role apply to the login that connects,
+-- not to the roles it belongs to, so every login of those roles gets them;
+-- a login created later gets them by running this block again (see
+-- hostdb/README.md, "Session limits").
+DO $$
+DECLARE
+    r record;
+BEGIN
+    FOR r IN
+        SELECT DISTINCT m.rolname
+          FROM pg_catalog.pg_roles m
+         WHERE m.rolcanlogin AND NOT m.rolsuper
+           AND (pg_catalog.pg_has_role(m.oid, 'orvex_user', 'MEMBER')
+                OR pg_catalog.pg_has_role(m.oid, 'orvex_coletor', 'MEMBER'))
+    LOOP
+        EXECUTE format('ALTER ROLE %I SET lock_timeout = %L', r.rolname, '30s');
+        EXECUTE format('ALTER ROLE %I SET idle_in_transaction_session_timeout = %L', r.rolname, '5min');
+    END LOOP;
+END
+$$;

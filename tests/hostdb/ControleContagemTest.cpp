@@ -21,12 +21,12 @@ TEST_F(ControleContagemTest, ReleasesTheCountOnce)
     Cenario& c = *cenario;
     const qlonglong inv = c.inventario(c.almoxarifado(), c.operacao({.contagens = 3}));
     libera(inv, 2, 0);
-    EXPECT_EQ(c.linhas("select numero_contagem_liberada, data_liberacao, usuario_liberacao, reenderecar"
-                       " from orvex_pcp.controle_contagem_inventario where id_inventario = $1 order by 1", {inv}),
-              QStringList({c.linhas("select numero_contagem_liberada, data_liberacao, usuario_liberacao, reenderecar"
-                                    " from orvex_pcp.controle_contagem_inventario where id_inventario = $1"
-                                    " and numero_contagem_liberada = 1", {inv}).value(0),
-                           "2|2026-03-02 10:30:00|OPERADOR|0"}));
+    // Who released it and when are the server's, not what the caller passed.
+    EXPECT_EQ(c.linhas("select numero_contagem_liberada, usuario_liberacao = upper(session_user),"
+                       " data_liberacao > localtimestamp - interval '1 minute', reenderecar"
+                       " from orvex_pcp.controle_contagem_inventario where id_inventario = $1"
+                       " and numero_contagem_liberada = 2", {inv}),
+              QStringList{"2|t|t|0"});
     const QString bruta = c.erro("select pkg_controle_cont_inventario.insere_controle_contagem($1, 2, null, 'X', 0)",
                                  {inv});
     EXPECT_EQ(c.valor("select pkg_erro.mensagem_erro($1)", {bruta}).toString(),

@@ -2,44 +2,14 @@
 // may not do to the host database: every forbidden change fails with a
 // permission error and changes nothing; the windows' own paths still work
 // and record the user.
-#include "HostDbFixture.h"
+#include "UsuarioFixture.h"
 
-#include "UsuarioComum.h"
-#include "db/DbError.h"
 #include "db/Transaction.h"
-
-#include <libpq-fe.h>
 
 namespace {
 
-class PrivilegiosTest : public HostDbFixture {
+class PrivilegiosTest : public UsuarioFixture {
 protected:
-    void SetUp() override
-    {
-        HostDbFixture::SetUp();
-        usuario = std::make_unique<db::Database>(QStringLiteral("Usuario"));
-        usuario->setParams({QStringLiteral("SERVER NAME=") + QString::fromStdString(testlogin::connInfoUsuario(conninfo))});
-        usuario->afterConnect = [](db::Database& d) { d.execute(QStringLiteral("SET ROLE ORVEX_USER")); };
-        usuario->open();
-        login = QString::fromStdString(testlogin::usuario());
-    }
-
-    // Runs as the user; the server's SQLSTATE and message, "" when it succeeds.
-    QString comoUsuario(const QString& sql, const QVariantList& params = {})
-    {
-        try {
-            usuario->execute(sql, params);
-        } catch (const db::DbError& e) {
-            return e.sqlState() + QStringLiteral(": ") + e.message();
-        }
-        return {};
-    }
-    QVariant valorUsuario(const QString& sql, const QVariantList& params = {})
-    {
-        const db::ResultPtr r = usuario->execute(sql, params);
-        return PQgetisnull(r.get(), 0, 0) ? QVariant() : QVariant(QString::fromUtf8(PQgetvalue(r.get(), 0, 0)));
-    }
-
     // Every row of the tables users must not change, as one text.
     QString protegidas()
     {
@@ -59,8 +29,6 @@ protected:
         return partes.join(QLatin1Char('|'));
     }
 
-    std::unique_ptr<db::Database> usuario;
-    QString login;
 };
 
 TEST_F(PrivilegiosTest, ForbiddenChangesFailWithAPermissionErrorAndChangeNothing)
@@ -165,6 +133,7 @@ TEST_F(PrivilegiosTest, TheWindowsPathsWorkAsTheUserAndRecordIt)
     operacao.endereco = 1;
     const qlonglong op = c.operacao(operacao.comBloqueio());
     const QStringList caixasAntes = c.retratoCaixas({alm});
+    daAcesso(empresaDe(alm));
 
     // Save: the register's header.
     const qlonglong inv = valorUsuario("select nextval('orvex_pcp.sq_inventario')").toLongLong();
@@ -235,11 +204,12 @@ TEST_F(PrivilegiosTest, TheWindowsPathsWorkAsTheUserAndRecordIt)
 
     // Removing a pending header, as the register does.
     const qlonglong pendente = valorUsuario("select nextval('orvex_pcp.sq_inventario')").toLongLong();
-    const qlonglong outro = c.almoxarifado();
+    const qlonglong outro = c.almoxarifado(empresaDe(alm));
     EXPECT_EQ(comoUsuario("insert into orvex_pcp.inventario (id_inventario, data, codigo_almoxarifado, situacao,"
                           " tipo_operacao, codigo_operacao) values ($1, current_date, $2, 0, 'I', $3)",
                           {pendente, outro, op}), "");
-    EXPECT_EQ(comoUsuario("delete from orvex_pcp.inventario where id_inventario = $1", {pendente}), "");
+    EXPECT_EQ(comoUsuario("select pkg_inventario.exclui_inventario($1)", {pendente}), "");
+    EXPECT_EQ(c.valor("select count(*) from orvex_pcp.inventario where id_inventario = $1", {pendente}).toInt(), 0);
 }
 
 TEST_F(PrivilegiosTest, PostingLogsThroughTheRoutineAppendingAndSuperseding)
@@ -265,10 +235,13 @@ TEST_F(PrivilegiosTest, PostingLogsThroughTheRoutineAppendingAndSuperseding)
                        " from orvex_mat.integracao_log where id_integracao_recurso = $1 order by 1", {recurso}),
               QStringList({QStringLiteral("%1|0|%2|%3").arg(primeira).arg(segunda).arg(login),
                            QStringLiteral("%1|1|0|%2").arg(segunda).arg(login)}));
-    EXPECT_EQ(c.linhas("select ponteiro_integracao, ultima_mensagem from orvex_mat.integracao_recurso"
-                       " where id_integracao_recurso = $1", {recurso}),
-              QStringList{"2026-03-14 10:00:01|Integração com pendências"})
+    EXPECT_EQ(c.linhas("select ultima_mensagem from orvex_mat.integracao_recurso where id_integracao_recurso = $1",
+                       {recurso}),
+              QStringList{"Integração com pendências"})
         << "a repeated failure leaves the resource row as the first call left it";
+    EXPECT_EQ(c.valor("select count(*) from orvex_mat.integracao_log where id_integracao_recurso = $1"
+                      " and timestamp_log between localtimestamp - interval '1 minute' and localtimestamp", {recurso}).toInt(), 2)
+        << "the moments are the server's, not the caller's";
 
     // A key the sequence has not handed out is refused: later calls keep theirs.
     const QString futura = grava(segunda + 1000, "2026-03-14 10:00:03", 0, "Integração OK");

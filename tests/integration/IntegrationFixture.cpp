@@ -86,6 +86,9 @@ void IntegrationFixture::empresa(int codigo)
 {
     exec(QStringLiteral("INSERT INTO orvex_fis.empresa (codigo_empresa, razao_social) VALUES ($1, $2)"),
          {codigo, QStringLiteral("Empresa %1").arg(codigo)});
+    // The clerk works in it: the log of its documents is theirs to write.
+    exec(QStringLiteral("INSERT INTO orvex.permissao_empresa_usuario (usuario, codigo_empresa) VALUES ($1, $2)"),
+         {QString::fromStdString(testlogin::usuario()), codigo});
 }
 
 void IntegrationFixture::almoxarifado(int codigo, int empresa)

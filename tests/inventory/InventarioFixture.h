@@ -130,7 +130,8 @@ protected:
     qlonglong inventario(qlonglong almox, qlonglong operacao, int situacao = 0, const QString& tipo = QStringLiteral("I"))
     {
         const qlonglong id = scalar("select nextval('orvex_pcp.sq_inventario')").toLongLong();
-        exec(QStringLiteral("insert into orvex_pcp.inventario (id_inventario, data, codigo_almoxarifado, situacao,"
+        // Prepared state, in any situation: the superuser writes it.
+        sudo(QStringLiteral("insert into orvex_pcp.inventario (id_inventario, data, codigo_almoxarifado, situacao,"
                             " data_base_estoque, tipo_operacao, codigo_operacao) values ($1, current_date, $2, $3,"
                             " current_date - 1, $4, $5)"),
              {id, almox, situacao, tipo, operacao});
@@ -191,7 +192,7 @@ protected:
     // Releases count contagem of the inventory.
     void libera(qlonglong inv, int contagem)
     {
-        exec(QStringLiteral("insert into orvex_pcp.controle_contagem_inventario (id_inventario, numero_contagem_liberada,"
+        sudo(QStringLiteral("insert into orvex_pcp.controle_contagem_inventario (id_inventario, numero_contagem_liberada,"
                             " data_liberacao, usuario_liberacao) values ($1, $2, now(), 'TESTE')"),
              {inv, contagem});
     }

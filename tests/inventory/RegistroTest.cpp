@@ -364,7 +364,7 @@ TEST_F(RegistroTest, ExcluirRemoveLiberacoesSemContagemNaMesmaTransacao)
     const qlonglong apagavel = inventario(almoxarifado(1, 0), op, 0);
     const qlonglong comLeitura = inventario(almoxarifado(1, 1), op, 0);
     for (qlonglong id : {apagavel, comLeitura})
-        exec(QStringLiteral("insert into orvex_pcp.controle_contagem_inventario (id_inventario, numero_contagem_liberada)"
+        sudo(QStringLiteral("insert into orvex_pcp.controle_contagem_inventario (id_inventario, numero_contagem_liberada)"
                             " values ($1, 1)"),
              {id});
     // A label read keeps its header: the delete fails in the database.
@@ -405,7 +405,7 @@ TEST_F(RegistroTest, NovoAbandonadoNaoLiberaExcluirIniciado)
     QTest::mouseClick(r.B_Exclui, Qt::LeftButton); // nothing asked
 
     try {
-        exec(QStringLiteral("delete from orvex_pcp.inventario where id_inventario = $1"), {iniciado});
+        exec(QStringLiteral("select pkg_inventario.exclui_inventario($1)"), {iniciado});
         ADD_FAILURE() << "a started inventory was deleted";
     } catch (const std::exception& e) {
         EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Atenção! Somente inventário Pendente pode ser excluído."));
