@@ -6,6 +6,10 @@ INSERT INTO orvex_fis.empresa (codigo_empresa, razao_social, nome_fantasia, cnpj
     (2, 'Entreposto Frio Vale Verde S.A.', 'Vale Verde', '98.765.432/0001-10', 'Chapecó', 'SC',
      decode('iVBORw0KGgoAAAANSUhEUgAAADAAAAAYCAIAAAAzn+mLAAAAdElEQVR42u3VwQnAIAyF4TdJz56dzhG7hhv07EmPoYSgBc2DBv4BPghJUJ9GFQLEBGp3YgENiswZ9NLYpv+BVI1hipExgOi2jPEOxevwBV0lz7cRtOT4LMNux6oMJykzLJyn2Cw4alQTHCkqCwwaaQIDRdYBoLcRi5awRWgAAAAASUVORK5CYII=', 'base64'));
 
+-- GS1 company prefixes of the pallet labels (SSCC).
+UPDATE orvex_fis.empresa SET prefixo_gs1 = '7891234' WHERE codigo_empresa = 1;
+UPDATE orvex_fis.empresa SET prefixo_gs1 = '7899876' WHERE codigo_empresa = 2;
+
 -- Company 1 compares counts with the stock of a base date; company 2 does not.
 INSERT INTO orvex_pcp.parametros (codigo_empresa, utiliza_data_base_inventario) VALUES
     (1, 1),

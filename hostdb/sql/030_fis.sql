@@ -8,7 +8,10 @@ CREATE TABLE orvex_fis.empresa (
     cidade          varchar(60),
     uf              varchar(2),
     logotipo        bytea,
-    ativo           numeric(1)   NOT NULL DEFAULT 1 CHECK (ativo IN (0, 1))
+    ativo           numeric(1)   NOT NULL DEFAULT 1 CHECK (ativo IN (0, 1)),
+    -- GS1 company prefix: the SSCC of a pallet label carries the pallet's
+    -- number as its serial reference under it
+    prefixo_gs1     varchar(12)  CHECK (prefixo_gs1 ~ '^[0-9]{6,12}$')
 );
 
 -- Companies each database user may see (orvex.permissao_empresa).
