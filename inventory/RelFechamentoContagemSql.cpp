@@ -110,8 +110,8 @@ QString qryRelFechamentoSint()
 QString qryRelFechamento()
 {
     return monta(QStringLiteral(R"((SELECT linha.*,
-               sum(peso) OVER (PARTITION BY caso, sequencial_produto) s_peso,
-               sum(quantidade) OVER (PARTITION BY caso, sequencial_produto) s_qtde
+               sum(peso) OVER (PARTITION BY caso, sequencial_produto, numero_contagem) s_peso,
+               sum(quantidade) OVER (PARTITION BY caso, sequencial_produto, numero_contagem) s_qtde
           FROM linha) l)"),
                  QStringLiteral("coalesce(l.codbar::text, ' ') codbar, l.data_leitura, l.usuario_leitura::text usuario_leitura,"
                                 " l.maquina_leitura::text maquina_leitura,"),

@@ -19,8 +19,8 @@ struct Coluna {
 // columns each.
 const Coluna colunasSintetico[] = {
     {"Produto", "CODIGO_PRODUTO", 0, 17, false, false, false},
-    {"Descrição", "DESCRICAO", 17.5, 33, false, false, true},
-    {"Cont.", "NUMERO_CONTAGEM", 51, 6, true, false, false},
+    {"Descrição", "DESCRICAO", 17.5, 31, false, false, true},
+    {"Cont.", "NUMERO_CONTAGEM", 49, 8, true, false, false},
     {"Und", "CODIGO_UNIDADE_MEDIDA", 58, 7, false, false, false},
     {"Qtde", "QUANTIDADE_SALDO", 65, 12, true, false, false},
     {"Peso", "PESO_SALDO", 77, 16, true, false, false},
