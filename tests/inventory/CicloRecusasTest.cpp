@@ -79,6 +79,24 @@ TEST_F(CicloRecusasTest, AFinishByAnotherDesktopIsRefusedAndTheFormKeepsTheInven
     }
 }
 
+// Deleted by another desktop: the form says so and closes rather than show
+// another inventory's header over these items.
+TEST_F(CicloRecusasTest, AnInventoryDeletedElsewhereClosesTheForm)
+{
+    const qlonglong id = inventario(almoxarifado(1, 29), operacao(29), 0);
+    inventarioProduto(id, produto(29));
+    abrePadrao(id, 39, [&](TF_InventarioDetalhe& d) {
+        admin(QStringLiteral("delete from orvex_pcp.inventario_produto where id_inventario = %1;"
+                             " delete from orvex_pcp.inventario where id_inventario = %1")
+                  .arg(id));
+        seam->expectMessage(QStringLiteral("Deseja iniciar a contagem de Produtos?"), ui::mrYes);
+        seam->expectMessage(QStringLiteral("O inventário %1 não está mais disponível").arg(id));
+        clica(d.b_inicia);
+        EXPECT_FALSE(d.isVisible());
+    });
+    EXPECT_TRUE(erroUnico().contains(QStringLiteral("alterada por outro usuário")));
+}
+
 // Deactivated by another desktop: start again is not offered as a question.
 TEST_F(CicloRecusasTest, ADeactivationByAnotherDesktopIsShownNotReversed)
 {
