@@ -391,4 +391,13 @@ SELECT count(*) FILTER (WHERE m.atualizar_conforme_contagem = 1) marcadas,
            AND (t.atualizar_conforme_contagem <> 0 OR t.reenderecar <> 0)) m)");
 }
 
+QString travaMarcas()
+{
+    return QStringLiteral(R"(
+SELECT count(*) FROM (SELECT 1 FROM orvex_pcp.temp_contagem_endereco_pallet t
+                       WHERE t.id_inventario = cast(:id_inventario AS numeric)
+                         AND t.numero_contagem = cast(:numero_contagem AS numeric)
+                         FOR UPDATE) x)");
+}
+
 } // namespace inventario::sql::fechamentoProduto

@@ -55,5 +55,8 @@ QString marcaTodosPallets();
 // digest of every marked or re-addressed row (:id_inventario,
 // :numero_contagem). Equal digests, equal marks.
 QString marcasGuardadas();
+// Locks the comparison rows of a count (:id_inventario, :numero_contagem), so
+// that no mark changes until the transaction ends.
+QString travaMarcas();
 
 } // namespace inventario::sql::fechamentoProduto

@@ -146,8 +146,9 @@ private:
     // Notes the marks the lines just read show.
     void guardaMarcasLidas();
     // Refuses, after refreshing the lines, when the stored marks are no longer
-    // those the lines showed.
-    void confereMarcas();
+    // those the lines showed; with trava, inside a transaction, the count's
+    // comparison rows stay locked until it ends.
+    void confereMarcas(bool trava = false);
     void releLinhas(ui::DataGrid& g, db::Query& d);
     db::Query& exec(const QString& sql);
 

@@ -291,16 +291,18 @@ void TF_FechamentoInventarioProduto::SpB_FinalizarClick()
         != ui::mrYes)
         return;
     try {
-        {
-            ui::BusyNote nota(this, QStringLiteral("Incluindo os produtos contados no inventário…"));
-            db::Transaction tx(*Q_InventarioProduto->database(), db::Transaction::Own);
-            confereEstado();
-            confereMarcas();
-            InsereInventarioProduto(id);
-            tx.commit();
-        }
         if (!m_detalhe)
             throw std::runtime_error("O inventário só pode ser finalizado pela tela do inventário.");
+        // One transaction from the checks to the stock, ended by the detail
+        // form's save: the marks checked (and locked) are the ones the finish
+        // applies, and a failure leaves nothing written.
+        db::Transaction tx(*Q_InventarioProduto->database(), db::Transaction::FinishOpen);
+        {
+            ui::BusyNote nota(this, QStringLiteral("Incluindo os produtos contados no inventário…"));
+            confereEstado();
+            confereMarcas(true);
+            InsereInventarioProduto(id);
+        }
         db::Query& cab = m_detalhe->cabecalho();
         if (!editando(cab))
             cab.edit();

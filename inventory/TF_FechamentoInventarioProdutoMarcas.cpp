@@ -29,8 +29,15 @@ void TF_FechamentoInventarioProduto::guardaMarcasLidas()
         m_marcasLidas = marcasGuardadas(N());
 }
 
-void TF_FechamentoInventarioProduto::confereMarcas()
+void TF_FechamentoInventarioProduto::confereMarcas(bool trava)
 {
+    if (trava) {
+        db::Query& q = exec(sqlp::travaMarcas());
+        q.paramByName(QStringLiteral("id_inventario")).setAsFloat(idInventario());
+        q.paramByName(QStringLiteral("numero_contagem")).setAsInteger(N());
+        q.open();
+        q.close();
+    }
     if (marcasGuardadas(N()).assinatura == m_marcasLidas.assinatura)
         return;
     AtualizaTela();

@@ -190,4 +190,36 @@ TEST_F(FechamentoProdutoMarcasTest, AnUndoLeavesEachBoxBlockedAsBeforeTheFinish)
               0);
 }
 
+// A finish the server refuses leaves the screen open and nothing written:
+// neither the product row made from a box counted under another product, nor
+// the header, nor any stock.
+TEST_F(FechamentoProdutoMarcasTest, AFailingFinishWritesNothingAndKeepsTheScreen)
+{
+    const Cena s = cena(7, 0, 1);
+    const qlonglong outro = produto(79);
+    conta(s.ipx, caixa(outro, s.almox, s.a2, QVariant(), 799, 3), s.a2, QVariant(), 1);
+    admin(QStringLiteral("create or replace function public.recusa_ajuste() returns trigger language plpgsql as $$ begin"
+                         " if new.id_inventario = %1 then raise exception 'ajuste recusado'; end if; return new; end $$;"
+                         " create trigger recusa_ajuste before insert on orvex_pcp.ajuste_estoque_inventario"
+                         " for each row execute function public.recusa_ajuste()")
+              .arg(s.id));
+    const auto produtos = [&] {
+        return count(QStringLiteral("select count(*) from orvex_pcp.inventario_produto where id_inventario = $1"), {s.id});
+    };
+    const qlonglong antes = produtos();
+    tela(s.id, [&](Tela& t) {
+        clicaAba(t.TabC_Camara, 1);
+        clicaMarca(*t.cxGrid_ContagemProduto, 0);
+        seam->expectMessage(QStringLiteral("Deseja finalizar a contagem de Produtos?"), ui::mrYes);
+        seam->expectMessage(QStringLiteral("ajuste recusado"));
+        clica(t.SpB_Finalizar);
+        EXPECT_TRUE(t.isVisible());
+        clica(t.B_Sair);
+    });
+    admin("drop trigger recusa_ajuste on orvex_pcp.ajuste_estoque_inventario");
+    EXPECT_EQ(situacao(s.id), 1);
+    EXPECT_EQ(produtos(), antes) << "the product row of the other product's box went with the rollback";
+    EXPECT_EQ(cancelado(s.x2), 0);
+}
+
 } // namespace
