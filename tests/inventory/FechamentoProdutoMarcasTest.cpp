@@ -141,7 +141,7 @@ TEST_F(FechamentoProdutoMarcasTest, AFinishWithNothingMarkedSaysTheStockStaysAsI
     struct Caso {
         int k, p, e;
     };
-    for (const Caso c : {Caso{4, 1, 1}, Caso{5, 0, 1}}) {
+    for (const Caso c : {Caso{4, 1, 1}, Caso{5, 0, 1}, Caso{8, 1, 0}}) {
         SCOPED_TRACE(c.k);
         const Cena s = cena(c.k, c.p, c.e);
         tela(s.id, [&](Tela& t) {
