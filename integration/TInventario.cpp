@@ -42,6 +42,19 @@ TInventario::TInventario(QObject* owner)
         QStringLiteral("       COUNT(X.QUANTIDADE) AS \"quantidade\","),
         QStringLiteral("       COALESCE(SUM(X.PESO), 0) AS \"peso\""),
         QStringLiteral("  FROM ("),
+        // Each box once: the labels and reads of one count, the one the finish
+        // applied (while its adjustment is recorded), else the latest; a
+        // count without a number is count 1.
+        QStringLiteral("        WITH C AS (SELECT COALESCE((SELECT AJ.NUMERO_CONTAGEM FROM ORVEX_PCP.AJUSTE_ESTOQUE_INVENTARIO AJ"),
+        QStringLiteral("                                     WHERE AJ.ID_INVENTARIO = :id_inventario),"),
+        QStringLiteral("                                   GREATEST((SELECT MAX(COALESCE(IC.NUMERO_CONTAGEM, 1))"),
+        QStringLiteral("                                               FROM ORVEX_PCP.INVENTARIO_CONTAGEM IC"),
+        QStringLiteral("                                               JOIN ORVEX_PCP.INVENTARIO_PRODUTO IP"),
+        QStringLiteral("                                                 ON IP.ID_INVENTARIO_PRODUTO = IC.ID_INVENTARIO_PRODUTO"),
+        QStringLiteral("                                              WHERE IP.ID_INVENTARIO = :id_inventario),"),
+        QStringLiteral("                                            (SELECT MAX(COALESCE(CB.NUMERO_CONTAGEM, 1))"),
+        QStringLiteral("                                               FROM ORVEX_PCP.INVENTARIO_CODBAR CB"),
+        QStringLiteral("                                              WHERE CB.ID_INVENTARIO = :id_inventario)), 1) AS NUMERO)"),
         // Counted labels.
         QStringLiteral("        SELECT IP.ID_INVENTARIO, P.CODIGO_PRODUTO,"),
         QStringLiteral("               COALESCE(L.PESO, 0) AS PESO,"),
@@ -51,6 +64,7 @@ TInventario::TInventario(QObject* owner)
         QStringLiteral("          JOIN ORVEX_PCP.LOTE_ENTRADA L ON L.ID_LOTE_ENTRADA = IC.ID_LOTE_ENTRADA"),
         QStringLiteral("          JOIN ORVEX_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = L.SEQUENCIAL_PRODUTO"),
         QStringLiteral("         WHERE IP.ID_INVENTARIO = :id_inventario"),
+        QStringLiteral("           AND COALESCE(IC.NUMERO_CONTAGEM, 1) = (SELECT NUMERO FROM C)"),
         QStringLiteral("        UNION ALL"),
         // Products of the inventory without any count.
         QStringLiteral("        SELECT IP.ID_INVENTARIO, P.CODIGO_PRODUTO,"),
@@ -60,7 +74,8 @@ TInventario::TInventario(QObject* owner)
         QStringLiteral("          JOIN ORVEX_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = IP.SEQUENCIAL_PRODUTO"),
         QStringLiteral("         WHERE IP.ID_INVENTARIO = :id_inventario"),
         QStringLiteral("           AND NOT EXISTS (SELECT 1 FROM ORVEX_PCP.INVENTARIO_CONTAGEM IC"),
-        QStringLiteral("                            WHERE IC.ID_INVENTARIO_PRODUTO = IP.ID_INVENTARIO_PRODUTO)"),
+        QStringLiteral("                            WHERE IC.ID_INVENTARIO_PRODUTO = IP.ID_INVENTARIO_PRODUTO"),
+        QStringLiteral("                              AND COALESCE(IC.NUMERO_CONTAGEM, 1) = (SELECT NUMERO FROM C))"),
         QStringLiteral("        UNION ALL"),
         // Bar-code reads.
         QStringLiteral("        SELECT CB.ID_INVENTARIO, P.CODIGO_PRODUTO,"),
@@ -69,6 +84,7 @@ TInventario::TInventario(QObject* owner)
         QStringLiteral("          FROM ORVEX_PCP.INVENTARIO_CODBAR CB"),
         QStringLiteral("          JOIN ORVEX_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = CB.SEQUENCIAL_PRODUTO"),
         QStringLiteral("         WHERE CB.ID_INVENTARIO = :id_inventario"),
+        QStringLiteral("           AND COALESCE(CB.NUMERO_CONTAGEM, 1) = (SELECT NUMERO FROM C)"),
         QStringLiteral("       ) X"),
         QStringLiteral("  JOIN ORVEX_PCP.INVENTARIO I ON I.ID_INVENTARIO = X.ID_INVENTARIO"),
         QStringLiteral("  JOIN ORVEX_MAT.ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = I.CODIGO_ALMOXARIFADO"),

@@ -103,8 +103,10 @@ SELECT g.*,
                        CASE WHEN t.realizar_contagem_pallet = 1 AND t.numero_contagem = 1 THEN t.id_inventario_contagem_pallet END id_inventario_contagem_pallet,
                        CASE WHEN t.realizar_contagem_pallet = 1 AND t.numero_contagem = 1 THEN t.data_criacao END data_criacao,
                        CASE WHEN t.realizar_contagem_pallet = 1 AND t.numero_contagem = 1 THEN t.usuario_criacao END usuario_criacao,
-                       CASE WHEN t.numero_contagem = 1 THEN t.volume_contagem_pallet ELSE 0 END volume_contagem_pallet,
-                       CASE WHEN t.numero_contagem = 1 THEN t.peso_contagem_pallet ELSE 0 END peso_contagem_pallet,
+                       -- A pallet's own total stands for its line only where a line is one
+                       -- counted pallet; elsewhere each box counts once.
+                       CASE WHEN t.numero_contagem = 1 AND t.realizar_contagem_pallet = 1 THEN t.volume_contagem_pallet ELSE 0 END volume_contagem_pallet,
+                       CASE WHEN t.numero_contagem = 1 AND t.realizar_contagem_pallet = 1 THEN t.peso_contagem_pallet ELSE 0 END peso_contagem_pallet,
                        CASE WHEN t.data_producao_contagem_pallet IS NOT NULL THEN t.data_producao END data_producao,
                        CASE WHEN t.data_validade_contagem_pallet IS NOT NULL THEN t.data_validade END data_validade,
                        t.data_producao_contagem_pallet, t.data_validade_contagem_pallet,
@@ -372,6 +374,30 @@ UPDATE orvex_pcp.temp_contagem_endereco_pallet t
          ORDER BY x.id_temp_contagem_endereco_pallet, v.ordem DESC) m
  WHERE t.id_temp_contagem_endereco_pallet = m.id_temp_contagem_endereco_pallet
    AND (t.atualizar_conforme_contagem, t.reenderecar) IS DISTINCT FROM (m.valor, 0))");
+}
+
+QString marcasGuardadas()
+{
+    return QStringLiteral(R"(
+SELECT count(*) FILTER (WHERE m.atualizar_conforme_contagem = 1) marcadas,
+       md5(coalesce(string_agg(m.chave, ',' ORDER BY m.chave), '')) assinatura
+  FROM (SELECT t.atualizar_conforme_contagem,
+               concat_ws(':', t.id_lote_entrada, t.sequencial_produto, t.id_inventario_contagem_pallet,
+                         t.id_end_almoxarifado_contagem, t.id_pallet_contagem, t.id_camara_estoque, t.id_pallet_estoque,
+                         t.atualizar_conforme_contagem, t.reenderecar) chave
+          FROM orvex_pcp.temp_contagem_endereco_pallet t
+         WHERE t.id_inventario = cast(:id_inventario AS numeric)
+           AND t.numero_contagem = cast(:numero_contagem AS numeric)
+           AND (t.atualizar_conforme_contagem <> 0 OR t.reenderecar <> 0)) m)");
+}
+
+QString travaMarcas()
+{
+    return QStringLiteral(R"(
+SELECT count(*) FROM (SELECT 1 FROM orvex_pcp.temp_contagem_endereco_pallet t
+                       WHERE t.id_inventario = cast(:id_inventario AS numeric)
+                         AND t.numero_contagem = cast(:numero_contagem AS numeric)
+                         FOR UPDATE) x)");
 }
 
 } // namespace inventario::sql::fechamentoProduto

@@ -51,5 +51,12 @@ QString atualizaPallet();
 // the last line reaching a row decides its value, as one mark per line would.
 QString marcaTodosProdutos();
 QString marcaTodosPallets();
+// The marks of a count as stored: how many rows are marked to update, and a
+// digest of every marked or re-addressed row (:id_inventario,
+// :numero_contagem). Equal digests, equal marks.
+QString marcasGuardadas();
+// Locks the comparison rows of a count (:id_inventario, :numero_contagem), so
+// that no mark changes until the transaction ends.
+QString travaMarcas();
 
 } // namespace inventario::sql::fechamentoProduto

@@ -12,7 +12,7 @@ const char* const linhas = R"(WITH inv AS (
      WHERE i.id_inventario = cast(:ID_INVENTARIO AS numeric)),
 leitura AS (
     SELECT r.sequencial_produto, r.codbar, r.data_leitura, r.usuario_leitura, r.maquina_leitura,
-           r.peso, r.quantidade, r.id_inventario_codbar,
+           r.peso, r.quantidade, r.id_inventario_codbar, coalesce(r.numero_contagem, 1) numero_contagem,
            ip.sequencial_produto IS NOT NULL no_inventario,
            m.aplicacao_direta,
            (p.codigo_unidade_medida IN ('KG', 'LT')
@@ -34,26 +34,26 @@ sem_leitura AS (
                         WHERE r.id_inventario = ip.id_inventario AND r.sequencial_produto = ip.sequencial_produto)),
 linha AS (
     SELECT 0 caso, sequencial_produto, codbar, data_leitura, usuario_leitura, maquina_leitura, peso, quantidade,
-           id_inventario_codbar
+           id_inventario_codbar, numero_contagem
       FROM leitura WHERE no_inventario AND aplicacao_direta = 0 AND NOT ean
     UNION ALL
-    SELECT 1, sequencial_produto, NULL, NULL, NULL, NULL, 0, 0, NULL FROM sem_leitura WHERE aplicacao_direta = 0
+    SELECT 1, sequencial_produto, NULL, NULL, NULL, NULL, 0, 0, NULL, NULL FROM sem_leitura WHERE aplicacao_direta = 0
     UNION ALL
     SELECT 2, sequencial_produto, codbar, data_leitura, usuario_leitura, maquina_leitura, peso, quantidade,
-           id_inventario_codbar
+           id_inventario_codbar, numero_contagem
       FROM leitura WHERE sequencial_produto IS NOT NULL AND NOT no_inventario
     UNION ALL
     SELECT 3, sequencial_produto, codbar, data_leitura, usuario_leitura, maquina_leitura, peso, quantidade,
-           id_inventario_codbar
+           id_inventario_codbar, numero_contagem
       FROM leitura WHERE no_inventario AND ean
     UNION ALL
-    SELECT 4, NULL, codbar, data_leitura, usuario_leitura, maquina_leitura, 0, 0, id_inventario_codbar
+    SELECT 4, NULL, codbar, data_leitura, usuario_leitura, maquina_leitura, 0, 0, id_inventario_codbar, numero_contagem
       FROM leitura WHERE sequencial_produto IS NULL
     UNION ALL
-    SELECT 5, sequencial_produto, NULL, NULL, NULL, NULL, 0, 0, NULL FROM sem_leitura WHERE aplicacao_direta = 1
+    SELECT 5, sequencial_produto, NULL, NULL, NULL, NULL, 0, 0, NULL, NULL FROM sem_leitura WHERE aplicacao_direta = 1
     UNION ALL
     SELECT 5, sequencial_produto, codbar, data_leitura, usuario_leitura, maquina_leitura, peso, quantidade,
-           id_inventario_codbar
+           id_inventario_codbar, numero_contagem
       FROM leitura WHERE no_inventario AND aplicacao_direta = 1))";
 
 // Product, critique and balance of a line l with read values l.peso and
@@ -95,20 +95,23 @@ QString monta(const QString& corpo, const QString& extra, const QString& caso, c
 
 QString qryRelFechamentoSint()
 {
-    // Case 4 is one line of zeros, only when some read resolved to no product.
-    return monta(QStringLiteral(R"((SELECT caso, sequencial_produto, sum(peso) peso, sum(quantidade) quantidade,
-               sum(peso) s_peso, sum(quantidade) s_qtde
-          FROM linha WHERE caso <> 4 GROUP BY caso, sequencial_produto
+    // One line per product, critique and count: a box read in two counts is
+    // not two boxes. Case 4 is one line of zeros, only when some read resolved
+    // to no product.
+    return monta(QStringLiteral(R"((SELECT caso, sequencial_produto, numero_contagem, sum(peso) peso,
+               sum(quantidade) quantidade, sum(peso) s_peso, sum(quantidade) s_qtde
+          FROM linha WHERE caso <> 4 GROUP BY caso, sequencial_produto, numero_contagem
         UNION ALL
-        SELECT 4, NULL, 0, 0, 0, 0 FROM linha WHERE caso = 4 HAVING count(*) > 0) l)"),
-                 QString(), QStringLiteral("l.caso::text caso,"), QStringLiteral("l.caso, 2"));
+        SELECT 4, NULL, NULL, 0, 0, 0, 0 FROM linha WHERE caso = 4 HAVING count(*) > 0) l)"),
+                 QStringLiteral("l.numero_contagem,"), QStringLiteral("l.caso::text caso,"),
+                 QStringLiteral("l.caso, 2, l.numero_contagem"));
 }
 
 QString qryRelFechamento()
 {
     return monta(QStringLiteral(R"((SELECT linha.*,
-               sum(peso) OVER (PARTITION BY caso, sequencial_produto) s_peso,
-               sum(quantidade) OVER (PARTITION BY caso, sequencial_produto) s_qtde
+               sum(peso) OVER (PARTITION BY caso, sequencial_produto, numero_contagem) s_peso,
+               sum(quantidade) OVER (PARTITION BY caso, sequencial_produto, numero_contagem) s_qtde
           FROM linha) l)"),
                  QStringLiteral("coalesce(l.codbar::text, ' ') codbar, l.data_leitura, l.usuario_leitura::text usuario_leitura,"
                                 " l.maquina_leitura::text maquina_leitura,"),

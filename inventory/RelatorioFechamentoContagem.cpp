@@ -15,10 +15,12 @@ struct Coluna {
     bool quebra;      // wraps, the line grows
 };
 
-// Synthetic: Saldo, Contagem and Diferença over their two columns each.
+// Synthetic: one line per count; Saldo, Contagem and Diferença over their two
+// columns each.
 const Coluna colunasSintetico[] = {
     {"Produto", "CODIGO_PRODUTO", 0, 17, false, false, false},
-    {"Descrição", "DESCRICAO", 17.5, 40, false, false, true},
+    {"Descrição", "DESCRICAO", 17.5, 31, false, false, true},
+    {"Cont.", "NUMERO_CONTAGEM", 49, 8, true, false, false},
     {"Und", "CODIGO_UNIDADE_MEDIDA", 58, 7, false, false, false},
     {"Qtde", "QUANTIDADE_SALDO", 65, 12, true, false, false},
     {"Peso", "PESO_SALDO", 77, 16, true, false, false},

@@ -208,6 +208,8 @@ void TF_FechamentoContagemInventario::ModoFinalizar(bool finalizar)
     btnReabrirInventario->setVisible(!finalizar);
     grdFechamento->columnByField(QStringLiteral("ATUALIZAR"))->setReadOnly(!finalizar);
     pmlbuttonsSaida->setEnabled(finalizar);
+    m_finalizar = finalizar;
+    habilitaBotoes();
 }
 
 void TF_FechamentoContagemInventario::PreparaDados(const QDate& data, double codigoAlmoxarifado, double codigoEmpresa)
@@ -270,9 +272,17 @@ void TF_FechamentoContagemInventario::AbreConsultas()
 void TF_FechamentoContagemInventario::SpinEditContagemChange()
 {
     AbreConsultas();
+    habilitaBotoes();
+}
+
+// A next count is released only while finishing a started inventory.
+void TF_FechamentoContagemInventario::habilitaBotoes()
+{
     const int n = SpinEditContagem->value();
-    const int nc = static_cast<int>(qryInventario->fieldByName(QStringLiteral("NUMERO_CONTAGEM")).asInteger());
-    SpB_LiberaProximaContagem->setEnabled(n >= V_NumeroContagem && nc > V_NumeroContagem);
+    const int nc = qryInventario->isActive()
+        ? static_cast<int>(qryInventario->fieldByName(QStringLiteral("NUMERO_CONTAGEM")).asInteger()) : 0;
+    SpB_LiberaProximaContagem->setEnabled(m_finalizar && m_situacaoLida == 1 && n >= V_NumeroContagem
+                                          && nc > V_NumeroContagem);
     btnFecharInventario->setEnabled(n >= V_NumeroContagem);
     btnReabrirInventario->setEnabled(n >= V_NumeroContagem);
 }
@@ -357,6 +367,21 @@ void TF_FechamentoContagemInventario::InsereControleContagem()
     qryExec->execSQL();
 }
 
+void TF_FechamentoContagemInventario::confereSituacao()
+{
+    qryExec->close();
+    qryExec->setSql(sqlf::situacaoGuardada());
+    qryExec->paramByName(QStringLiteral("id_inventario")).setAsFloat(m_idInventario);
+    qryExec->open();
+    const bool igual = !qryExec->isEmpty() && qryExec->field(0).asInteger() == m_situacaoLida;
+    qryExec->close();
+    if (!igual)
+        throw std::runtime_error(QStringLiteral("Atenção! A situação deste inventário foi alterada por outro usuário "
+                                                "enquanto esta tela estava aberta. Nada foi gravado; feche a tela e confira a "
+                                                "situação atual.")
+                                     .toStdString());
+}
+
 void TF_FechamentoContagemInventario::SpB_LiberaProximaContagemClick()
 {
     if (ui::interaction().messageBox(QStringLiteral("Deseja realizar a liberação para a próxima contagem  ?"), Confirmacao,
@@ -364,7 +389,10 @@ void TF_FechamentoContagemInventario::SpB_LiberaProximaContagemClick()
         != ui::mrYes)
         return;
     try {
+        db::Transaction tx(*qryInventario->database(), db::Transaction::FinishOpen);
+        confereSituacao();
         InsereControleContagem();
+        tx.commit();
     } catch (const std::exception& e) {
         ui::interaction().messageBox(QString::fromUtf8(e.what()), Erro, ui::MsgIcon::Error, ui::MsgButtons::Ok, this);
         return;
@@ -379,17 +407,7 @@ bool TF_FechamentoContagemInventario::mudaSituacao(int situacao, const QDateTime
     try {
         ui::BusyNote nota(this, passo);
         db::Transaction tx(*cab.database(), db::Transaction::FinishOpen);
-        // Another desktop may have finalized or reopened it meanwhile.
-        qryExec->close();
-        qryExec->setSql(sqlf::situacaoGuardada());
-        qryExec->paramByName(QStringLiteral("id_inventario")).setAsFloat(m_idInventario);
-        qryExec->open();
-        if (qryExec->isEmpty() || qryExec->field(0).asInteger() != m_situacaoLida)
-            throw std::runtime_error(
-                QStringLiteral("Atenção! A situação deste inventário foi alterada por outro usuário enquanto esta tela "
-                               "estava aberta. Nada foi gravado; feche a tela e confira a situação atual.")
-                    .toStdString());
-        qryExec->close();
+        confereSituacao();
         if (cab.state() != db::Query::State::Edit && cab.state() != db::Query::State::Insert)
             cab.edit();
         cab.fieldByName(QStringLiteral("SITUACAO")).setAsInteger(situacao);

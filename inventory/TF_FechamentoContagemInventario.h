@@ -105,8 +105,13 @@ private:
     // Writes the header's new situation and runs the routine in one
     // transaction; false (after the error box) when it failed.
     bool mudaSituacao(int situacao, const QDateTime& fim, const QString& rotina, const QString& passo);
+    // Locks the header row and refuses when its stored situation is not the
+    // one read (another desktop finished or reopened it).
+    void confereSituacao();
+    void habilitaBotoes();
 
     double m_idInventario = 0;
     int m_situacaoLida = -1; // stored situation when the header was read
     bool m_mostrado = false;
+    bool m_finalizar = true; // finish mode
 };

@@ -148,8 +148,12 @@ TF_FechamentoInventarioProduto::TF_FechamentoInventarioProduto(QWidget* pOwner, 
     Q_Contagem->afterOpen = [this] {
         formatoPeso(*Q_Contagem);
         AjustaColunaAtualizar();
+        guardaMarcasLidas();
     };
-    Q_ProdutoPallet->afterOpen = [this] { AjustaColunaAtualizar(); };
+    Q_ProdutoPallet->afterOpen = [this] {
+        AjustaColunaAtualizar();
+        guardaMarcasLidas();
+    };
     Q_ProdutoEtiqueta->afterOpen = [this] { formatoPeso(*Q_ProdutoEtiqueta); };
     m_dsContagem = new ui::DataSource(Q_Contagem, this);
     m_dsPallet = new ui::DataSource(Q_ProdutoPallet, this);

@@ -30,8 +30,10 @@ class GridLevel;
 // stock chamber per tab, divergent or identical lines.
 //
 // The comparison itself is a table the server fills for the chosen count
-// (GeraTempContagem); changing the count fills it again. Marks (which lines
-// update the stock according to the count) are written to that table at once.
+// (GeraTempContagem); changing the count fills it again, keeping the marks
+// (which lines update the stock according to the count), which are written to
+// that table at once. A finished inventory is shown as the table stood at
+// its finish, marks included, read-only.
 // Releasing the next count and finalizing first check, under a lock of the
 // header row, that no other desktop changed the inventory meanwhile;
 // finalizing ends in the detail form's P_FinalizaInventario with the chosen
@@ -135,6 +137,19 @@ private:
     // Locks the header row and refuses when its stored situation or released
     // count is no longer what this screen shows.
     void confereEstado();
+    // Marks of a count as stored (TF_FechamentoInventarioProdutoMarcas.cpp).
+    struct Marcas {
+        qlonglong marcadas = 0;
+        QString assinatura;
+    };
+    Marcas marcasGuardadas(int numeroContagem);
+    // Notes the marks the lines just read show.
+    void guardaMarcasLidas();
+    // Refuses, after refreshing the lines, when the stored marks are no longer
+    // those the lines showed; with trava, inside a transaction, the count's
+    // comparison rows stay locked until it ends.
+    void confereMarcas(bool trava = false);
+    void releLinhas(ui::DataGrid& g, db::Query& d);
     db::Query& exec(const QString& sql);
 
     TF_InventarioDetalhe* m_detalhe = nullptr;
@@ -143,4 +158,7 @@ private:
     ui::DataSource* m_dsPallet = nullptr;
     QRadioButton* m_divergente = nullptr;
     QRadioButton* m_identica = nullptr;
+    Marcas m_marcasLidas;
+    // Viewing a finished inventory: its count had marked lines at the finish.
+    bool m_marcasNaFinalizacao = false;
 };

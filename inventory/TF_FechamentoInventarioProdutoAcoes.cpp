@@ -132,6 +132,9 @@ void TF_FechamentoInventarioProduto::MarcaProduto(int row)
     q.paramByName(QStringLiteral("id_camara")).setAsFloat(numero(c, row, "ID_CAMARA_ESTOQUE"));
     q.paramByName(QStringLiteral("id_pallet")).setAsFloat(numero(c, row, "ID_PALLET_ESTOQUE"));
     q.execSQL();
+    // The mark reaches every row of the product (of its chamber and pallet):
+    // other lines show it too.
+    releLinhas(*cxGrid_ContagemProduto, c);
 }
 
 void TF_FechamentoInventarioProduto::MarcaPallet(int row)
@@ -147,6 +150,7 @@ void TF_FechamentoInventarioProduto::MarcaPallet(int row)
     V_Id_CamaraEstoque = numero(p, row, "ID_CAMARA_ESTOQUE");
     p.setRow(row);
     AtualizaPallet();
+    releLinhas(*cxGrid_ContagemEndereco, p);
 }
 
 void TF_FechamentoInventarioProduto::AtualizaPallet()
@@ -201,6 +205,12 @@ void TF_FechamentoInventarioProduto::MarcaTodos(int modo)
     if (produto)
         q.paramByName(QStringLiteral("tipo_operacao")).setAsString(tipoOperacao());
     q.execSQL();
+    releLinhas(g, d);
+}
+
+// Reads the lines again after a mark, keeping the line in focus.
+void TF_FechamentoInventarioProduto::releLinhas(ui::DataGrid& g, db::Query& d)
+{
     const int foco = g.focusedRecord();
     d.close();
     d.open();
@@ -262,22 +272,37 @@ void TF_FechamentoInventarioProduto::SpB_FinalizarClick()
                                      ui::DlgType::Warning, ui::mbOk, this);
         core::abort();
     }
-    if (ui::interaction().messageBox(QStringLiteral("Deseja finalizar a contagem de Produtos?\r\rObs: \"O estoque será "
-                                                    "ajustado de acordo com as etiquetas lidas\".\rEste processo poderá "
-                                                    "demorar alguns minutos ..."),
-                                     Confirmacao, ui::MsgIcon::Information, ui::MsgButtons::YesNo, this)
+    try {
+        confereMarcas();
+    } catch (const std::exception& e) {
+        ui::interaction().messageBox(QString::fromUtf8(e.what()), Erro, ui::MsgIcon::Error, ui::MsgButtons::Ok, this);
+        return;
+    }
+    // Counting by pallet or address adjusts only the marked lines: with none
+    // marked the finish adjusts nothing, and the question says so.
+    const bool semAjuste = (P() != 0 || E() != 0) && marcasGuardadas(n).marcadas == 0;
+    if (ui::interaction().messageBox(
+            semAjuste ? QStringLiteral("Deseja finalizar a contagem de Produtos?\r\rObs: \"Nenhuma linha está marcada em "
+                                       "Atualizar Conforme Contagem: o estoque NÃO será ajustado\".\rO inventário será "
+                                       "apenas finalizado.")
+                      : QStringLiteral("Deseja finalizar a contagem de Produtos?\r\rObs: \"O estoque será ajustado de acordo "
+                                       "com as etiquetas lidas\".\rEste processo poderá demorar alguns minutos ..."),
+            Confirmacao, ui::MsgIcon::Information, ui::MsgButtons::YesNo, this)
         != ui::mrYes)
         return;
     try {
-        {
-            ui::BusyNote nota(this, QStringLiteral("Incluindo os produtos contados no inventário…"));
-            db::Transaction tx(*Q_InventarioProduto->database(), db::Transaction::Own);
-            confereEstado();
-            InsereInventarioProduto(id);
-            tx.commit();
-        }
         if (!m_detalhe)
             throw std::runtime_error("O inventário só pode ser finalizado pela tela do inventário.");
+        // One transaction from the checks to the stock, ended by the detail
+        // form's save: the marks checked (and locked) are the ones the finish
+        // applies, and a failure leaves nothing written.
+        db::Transaction tx(*Q_InventarioProduto->database(), db::Transaction::FinishOpen);
+        {
+            ui::BusyNote nota(this, QStringLiteral("Incluindo os produtos contados no inventário…"));
+            confereEstado();
+            confereMarcas(true);
+            InsereInventarioProduto(id);
+        }
         db::Query& cab = m_detalhe->cabecalho();
         if (!editando(cab))
             cab.edit();

@@ -111,7 +111,9 @@ void TF_FechamentoInventarioProduto::FormShow()
     if (!Q_InventarioProduto->isActive())
         Q_InventarioProduto->open();
     cxGrid_ContagemProduto->expandAll();
-    setTipoContagem(finalizado() ? 1 : 0);
+    // A finished inventory shows the lines that were decided at its finish.
+    setTipoContagem(0);
+    cxGrid_ContagemProduto->setEditing(!finalizado());
     Lbl_Inventario->setText(core::floatToStr(idInventario()) + QStringLiteral(" - ")
                             + Q_InventarioProduto->fieldByName(QStringLiteral("DESCRICAO_OPERACAO")).asString());
     Lbl_Almoxarifado->setText(Q_InventarioProduto->fieldByName(QStringLiteral("NOME_ALMOXARIFADO")).asString());
@@ -125,7 +127,11 @@ void TF_FechamentoInventarioProduto::FormShow()
 
 void TF_FechamentoInventarioProduto::GeraTempContagem(int numeroContagem, double id)
 {
-    {
+    // A finished inventory keeps the comparison its finish applied: the stock
+    // it would be compared with now is the adjusted one.
+    if (finalizado()) {
+        m_marcasNaFinalizacao = marcasGuardadas(numeroContagem).marcadas > 0;
+    } else {
         ui::BusyNote nota(this, QStringLiteral("Comparando o estoque com a contagem…"));
         db::Query& q = exec(sqlp::geraTempContagem());
         q.paramByName(QStringLiteral("P_ID_INVENTARIO")).setAsFloat(id);
@@ -190,8 +196,9 @@ void TF_FechamentoInventarioProduto::mostraColunaProduto(bool visivel)
 
 void TF_FechamentoInventarioProduto::ajustaPainel()
 {
-    Pnl_Right->setVisible(cxGrid_ContagemProduto->columnByField(Atualizar)->isVisible()
-                          || cxGrid_ContagemEndereco->columnByField(Atualizar)->isVisible());
+    Pnl_Right->setVisible(!finalizado()
+                          && (cxGrid_ContagemProduto->columnByField(Atualizar)->isVisible()
+                              || cxGrid_ContagemEndereco->columnByField(Atualizar)->isVisible()));
 }
 
 void TF_FechamentoInventarioProduto::ConfiguraGrade()
@@ -233,12 +240,13 @@ void TF_FechamentoInventarioProduto::ConfiguraGrade()
         } else {
             g.setVisible(false);
             cxGrid_ContagemEndereco->setVisible(true);
-            cxGrid_ContagemEndereco->setEditing(true);
-            cxGrid_ContagemEndereco->columnByField(Atualizar)->setVisible(!finalizado());
+            cxGrid_ContagemEndereco->setEditing(!finalizado());
+            cxGrid_ContagemEndereco->columnByField(Atualizar)->setVisible(!finalizado() || m_marcasNaFinalizacao);
             cxGrid_ContagemEndereco->setFocus();
         }
     } else {
-        mostraColunaProduto(!finalizado() && NL() == NC() && tipoContagem() == 0 && radioVisivel() && (n > 1 || E() == 1));
+        mostraColunaProduto(finalizado() ? m_marcasNaFinalizacao
+                                         : NL() == NC() && tipoContagem() == 0 && radioVisivel() && (n > 1 || E() == 1));
     }
     ajustaPainel();
 }
@@ -253,7 +261,7 @@ void TF_FechamentoInventarioProduto::AjustaColunaAtualizar()
         mostraColunaProduto(E() == 0 && base);
     }
     if (finalizado())
-        mostraColunaProduto(false);
+        mostraColunaProduto(m_marcasNaFinalizacao);
     ajustaPainel();
 }
 
@@ -313,7 +321,7 @@ void TF_FechamentoInventarioProduto::RdgTipoContagemClick()
         abreContagem();
     }
     if (finalizado())
-        mostraColunaProduto(false);
+        mostraColunaProduto(m_marcasNaFinalizacao);
     ajustaPainel();
 }
 

@@ -239,6 +239,12 @@ void TF_Inventario::MainTableBeforeOpen()
         InsereClausulaIn(99, QStringLiteral("2"));
 }
 
+void TF_Inventario::mostraSituacao(int situacao)
+{
+    QCheckBox* caixa = situacao == 0 ? CkB_Pendente : situacao == 1 ? CkB_Iniciado : CkB_Finalizado;
+    caixa->setChecked(true);
+}
+
 void TF_Inventario::Q_PARAMETROSBeforeOpen()
 {
     const QVariant empresa = ComboEmpresa->keyValue();

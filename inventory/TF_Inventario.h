@@ -60,6 +60,9 @@ public:
     void MainTableAfterScroll();
     void Q_PARAMETROSBeforeOpen();
     void PopupMenu1Popup();
+    // Ticks the situation's filter box, so that a reopening shows headers in
+    // that situation too.
+    void mostraSituacao(int situacao);
     void CkB_PendenteClick() { B_LocalizaClick(); }
     void CkB_IniciadoClick() { B_LocalizaClick(); }
     void CkB_FinalizadoClick() { B_LocalizaClick(); }

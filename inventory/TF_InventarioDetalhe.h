@@ -194,11 +194,13 @@ public:
 private:
     void recarregaCabecalho();
     void gravaConferindo(int situacaoGuardada);
+    void gravaComLiberacao(int situacaoGuardada, int nova, double id);
     void mostraProcesso(const QString& texto);
     void desativaContagem(int guardada, bool enderecos);
     void iniciaContagem(bool enderecos);
     void abreFechamentoContagem(double id, bool reabrir);
-    void alteraSituacao(int nova, const QString& descricao, const std::function<void()>& passo, char operacaoProtheus);
+    void alteraSituacao(int nova, const QString& descricao, const std::function<void()>& passo,
+                        unsigned char operacaoProtheus);
     db::Query& consultaProcessamento(bool desfaz);
     void processaEstoque(bool desfaz);
     ui::BusyNote* m_processo = nullptr; // not owned: the note of the running finish or undo

@@ -19,6 +19,7 @@
 #include "ui/Guard.h"
 #include "ui/Interaction.h"
 
+#include <QApplication>
 #include <QScopeGuard>
 
 #include <stdexcept>
@@ -30,6 +31,10 @@ using State = db::Query::State;
 const QString Confirmacao = QStringLiteral(".:: Confirmação ::.");
 const QString Advertencia = QStringLiteral(".:: Advertência ::.");
 const QString Informacao = QStringLiteral(".:: Informação ::.");
+
+// The ERP procedure's operation flag: 0 inclusion, 2 exclusion.
+constexpr unsigned char OperacaoInclusao = 0;
+constexpr unsigned char OperacaoExclusao = 2;
 
 // Another desktop changed the inventory's situation since this one read it.
 class SituacaoAlterada : public std::runtime_error {
@@ -111,6 +116,9 @@ void confereSituacao(double id, int esperada)
 
 // ---------------------------------------------------------------- helpers
 
+// Reads the header again and stays on the same inventory: when the register's
+// filter no longer shows it (another situation), the filter is widened to its
+// stored situation; when it is gone, the form says so and closes.
 void TF_InventarioDetalhe::recarregaCabecalho()
 {
     db::Query& cab = cabecalho();
@@ -119,8 +127,29 @@ void TF_InventarioDetalhe::recarregaCabecalho()
         cab.cancel();
     cab.close();
     cab.open();
-    if (cab.locate(QStringLiteral("ID_INVENTARIO"), {id}))
-        cab.edit();
+    bool achou = cab.locate(QStringLiteral("ID_INVENTARIO"), {id});
+    if (!achou) {
+        db::Query q;
+        q.setDatabaseName(AliasSessao);
+        q.setSql(QStringLiteral("SELECT situacao FROM orvex_pcp.inventario WHERE id_inventario = :id"));
+        q.paramByName(QStringLiteral("id")).setAsFloat(id);
+        q.open();
+        if (!q.isEmpty()) {
+            Registro->mostraSituacao(static_cast<int>(q.field(0).asInteger()));
+            cab.close();
+            cab.open();
+            achou = cab.locate(QStringLiteral("ID_INVENTARIO"), {id});
+        }
+    }
+    if (!achou) {
+        ui::interaction().messageBox(QStringLiteral("O inventário %1 não está mais disponível: foi excluído ou alterado por "
+                                                    "outro usuário. A tela será fechada.")
+                                         .arg(static_cast<qlonglong>(id)),
+                                     Advertencia, ui::MsgIcon::Warning, ui::MsgButtons::Ok, this);
+        close();
+        core::abort();
+    }
+    cab.edit();
 }
 
 void TF_InventarioDetalhe::gravaConferindo(int situacaoGuardada)
@@ -130,6 +159,15 @@ void TF_InventarioDetalhe::gravaConferindo(int situacaoGuardada)
     db::Transaction tx(*cab.database(), db::Transaction::FinishOpen); // Grava ends it
     confereSituacao(id, situacaoGuardada);
     Grava();
+}
+
+// Start and deactivation: the header and the release row of count 1 are
+// written in one transaction, so neither stays without the other.
+void TF_InventarioDetalhe::gravaComLiberacao(int situacaoGuardada, int nova, double id)
+{
+    OnCommit = [this, nova, id](bool) { LiberaPrimeiraContagem(nova, id); };
+    const auto vazio = qScopeGuard([this] { CommitVazio(); });
+    gravaConferindo(situacaoGuardada);
 }
 
 void TF_InventarioDetalhe::mostraProcesso(const QString& texto)
@@ -154,13 +192,20 @@ void TF_InventarioDetalhe::b_iniciaClick()
     }
     db::Query& cab = cabecalho();
     const double id = campo(QStringLiteral("ID_INVENTARIO")).asFloat();
-    // Decided on the stored situation: another desktop may have changed it.
+    const int mostrada = static_cast<int>(campo(QStringLiteral("SITUACAO")).asInteger());
+    // Another desktop may have started, deactivated or finished it: asking
+    // to start or deactivate what is no longer so would be a question with no
+    // sound answer.
     const int guardada = static_cast<int>(conta(QStringLiteral("SELECT situacao FROM orvex_pcp.inventario"
                                                                 " WHERE id_inventario = :id"),
                                                 {{QStringLiteral("id"), id}}));
+    if (guardada != mostrada) {
+        recarregaCabecalho();
+        HabilitaControles(static_cast<int>(campo(QStringLiteral("SITUACAO")).asInteger()));
+        throw SituacaoAlterada();
+    }
     if (!editando(cab))
         cab.edit();
-    campo(QStringLiteral("SITUACAO")).setValue(guardada);
     try {
         if (guardada != 0)
             desativaContagem(guardada, enderecos);
@@ -201,11 +246,10 @@ void TF_InventarioDetalhe::desativaContagem(int guardada, bool enderecos)
     campo(QStringLiteral("DESCRICAO_SITUACAO")).setValue(QStringLiteral("Pendente"));
     campo(QStringLiteral("DATA_INICIO_CONTAGEM")).clear();
     if (editando(cab)) {
-        gravaConferindo(guardada);
+        gravaComLiberacao(guardada, 0, id);
         cab.edit();
     }
     HabilitaControles(0);
-    LiberaPrimeiraContagem(0, id);
 }
 
 void TF_InventarioDetalhe::iniciaContagem(bool enderecos)
@@ -236,11 +280,10 @@ void TF_InventarioDetalhe::iniciaContagem(bool enderecos)
     campo(QStringLiteral("DESCRICAO_SITUACAO")).setValue(QStringLiteral("Iniciado"));
     campo(QStringLiteral("DATA_INICIO_CONTAGEM")).setValue(DataHoraServidor());
     if (editando(cab)) {
-        gravaConferindo(0);
+        gravaComLiberacao(0, 1, id);
         cab.edit();
     }
     HabilitaControles(1);
-    LiberaPrimeiraContagem(1, id);
     ui::interaction().messageBox(QStringLiteral("Processo de inventário ativado!"), Advertencia, ui::MsgIcon::Information,
                                  ui::MsgButtons::Ok, this);
 }
@@ -357,21 +400,19 @@ void TF_InventarioDetalhe::ExecutaFechamento()
 
 void TF_InventarioDetalhe::P_FinalizaInventario()
 {
-    alteraSituacao(2, QStringLiteral("Finalizado"), [this] { CommitFinalizacao(); }, 'I');
+    alteraSituacao(2, QStringLiteral("Finalizado"), [this] { CommitFinalizacao(); }, OperacaoInclusao);
 }
 
 // Finish (2) or undo (1): the header saved with the commit step in one
 // transaction, then the Protheus step. On failure before the commit the
-// header is put back and saved as it was, and the failure raised again.
+// header is read back as stored, and the failure raised again.
 void TF_InventarioDetalhe::alteraSituacao(int nova, const QString& descricao, const std::function<void()>& passo,
-                                         char operacaoProtheus)
+                                         unsigned char operacaoProtheus)
 {
     db::Query& cab = cabecalho();
     if (!editando(cab))
         cab.edit();
     const QVariant situacao = campo(QStringLiteral("SITUACAO")).value();
-    const QVariant descricaoAntes = campo(QStringLiteral("DESCRICAO_SITUACAO")).value();
-    const QVariant fim = campo(QStringLiteral("DATA_FIM_CONTAGEM")).value();
     const double id = campo(QStringLiteral("ID_INVENTARIO")).asFloat();
     campo(QStringLiteral("SITUACAO")).setValue(nova);
     campo(QStringLiteral("DESCRICAO_SITUACAO")).setValue(descricao);
@@ -384,7 +425,10 @@ void TF_InventarioDetalhe::alteraSituacao(int nova, const QString& descricao, co
         if (editando(cab)) {
             OnCommit = [passo](bool) { passo(); };
             const auto vazio = qScopeGuard([this] { CommitVazio(); });
-            ui::BusyNote processo(this, QStringLiteral("Gravando o inventário…"));
+            // On the window the user looks at: a closing screen over this
+            // form finishes through here.
+            QWidget* janela = QApplication::activeWindow();
+            ui::BusyNote processo(janela && janela->isVisible() ? janela : this, QStringLiteral("Gravando o inventário…"));
             m_processo = &processo;
             const auto semNota = qScopeGuard([this] { m_processo = nullptr; });
             gravaConferindo(static_cast<int>(situacao.toLongLong()));
@@ -410,18 +454,15 @@ void TF_InventarioDetalhe::alteraSituacao(int nova, const QString& descricao, co
         throw;
     } catch (...) {
         if (!gravado) {
-            // The transaction was rolled back: put the header back as it was.
+            // The transaction was rolled back, so the stored header is as it
+            // was: show it rather than save the kept values again (a second
+            // save would repeat the refusal, or overwrite another desktop).
             try {
-                if (!editando(cab))
-                    cab.edit();
-                campo(QStringLiteral("SITUACAO")).setValue(situacao);
-                campo(QStringLiteral("DESCRICAO_SITUACAO")).setValue(descricaoAntes);
-                campo(QStringLiteral("DATA_FIM_CONTAGEM")).setValue(fim);
                 CommitVazio();
-                Grava();
-                if (!editando(cab))
-                    cab.edit();
+                recarregaCabecalho();
+                HabilitaControles(static_cast<int>(campo(QStringLiteral("SITUACAO")).asInteger()));
             } catch (...) {
+                // The failure being raised is the one to show.
             }
         }
         throw;
@@ -454,10 +495,9 @@ void TF_InventarioDetalhe::CommitFinalizacao()
 
 void TF_InventarioDetalhe::CommitDesfazFinalizacao()
 {
+    // The undo puts every box's blocking back as the finish found it; blocking
+    // the addresses again here would block boxes that were free before.
     processaEstoque(true);
-    mostraProcesso(QStringLiteral("Bloqueando os endereços do inventário…"));
-    BloqueiaEnderecosInventario(campo(QStringLiteral("ID_INVENTARIO")).asFloat(),
-                                static_cast<int>(campo(QStringLiteral("SITUACAO")).asInteger()));
     ui::interaction().messageBox(
         QStringLiteral("Desfeito com sucesso o processo de Finalização de Contagem de estoque para este Inventário!"), Informacao,
         ui::MsgIcon::Information, ui::MsgButtons::Ok, this);
@@ -535,7 +575,9 @@ void TF_InventarioDetalhe::b_desfaz_finalizaClick()
                  this)
         == ui::mrYes) {
         try {
-            alteraSituacao(1, QStringLiteral("Iniciado"), [this] { CommitDesfazFinalizacao(); }, 'D');
+            alteraSituacao(1, QStringLiteral("Iniciado"), [this] { CommitDesfazFinalizacao(); }, OperacaoExclusao);
+        } catch (const core::Abort&) {
+            // A refusal already showed its message.
         } catch (const std::exception& e) {
             ui::interaction().messageBox(QString::fromUtf8(e.what()), QStringLiteral(".:: Erro ::."), ui::MsgIcon::Error,
                                          ui::MsgButtons::Ok, this);

@@ -161,6 +161,13 @@ bool TF_InventarioDetalheIncluirEndereco::eventFilter(QObject* watched, QEvent* 
     if (watched == Edt_Camara) {
         if (event->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(event);
+            // Tab and Enter look the chamber up and move to its street: the
+            // other fields stay disabled until then, so no focus-out would.
+            if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
+                && !(k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+                ui::guard([this] { procuraCamara(); });
+                return true;
+            }
             const QString texto = k->text();
             // Control keys (moves, Tab, F3 ...) carry no printable text.
             if (!texto.isEmpty() && texto.at(0).isPrint() && !Edt_CamaraKeyPress(texto.at(0)))

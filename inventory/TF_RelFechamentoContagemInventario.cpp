@@ -4,6 +4,7 @@
 #include "db/Query.h"
 #include "forms/report/ReportViewer.h"
 #include "forms/report/TF_Preview.h"
+#include "inventory/InventarioSql.h"
 #include "inventory/RelFechamentoContagemSql.h"
 #include "inventory/RelatorioFechamentoContagem.h"
 #include "report/Render.h"
@@ -36,6 +37,26 @@ QImage logotipo(double codigoEmpresa)
     if (!q.isEmpty() && !q.fieldByName(QStringLiteral("LOGOTIPO")).isNull())
         image.loadFromData(q.fieldByName(QStringLiteral("LOGOTIPO")).asBytes());
     return image;
+}
+
+// The session's stock balance of the inventory's storeroom at its date, as the
+// report compares with: prepared here, as another screen (a finish) may have
+// left another balance on the connection.
+void preparaSaldo(const db::Query& cabecalho)
+{
+    db::Query q;
+    q.setDatabaseName(AliasSessao);
+    q.setSql(inventario::sql::preparaDados());
+    q.paramByName(QStringLiteral("custo")).setAsFloat(0);
+    q.paramByName(QStringLiteral("data_base")).setAsDate(cabecalho.fieldByName(QStringLiteral("DATA")).asDate());
+    q.paramByName(QStringLiteral("tabela_preco_estoque")).setAsFloat(0);
+    q.paramByName(QStringLiteral("codigo_almoxarifado"))
+        .setAsFloat(cabecalho.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat());
+    q.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(cabecalho.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
+    q.paramByName(QStringLiteral("linha")).setAsFloat(0);
+    q.paramByName(QStringLiteral("grupo_sif")).setAsFloat(0);
+    q.paramByName(QStringLiteral("sequencial_produto")).setAsFloat(0);
+    q.execSQL();
 }
 
 db::Query* consulta(QObject* dono, const QString& nome, const QString& texto)
@@ -113,6 +134,8 @@ void TF_RelFechamentoContagemInventario::formatos(db::Query& q)
         q.fieldByName(QString::fromLatin1(f)).displayFormat = QStringLiteral(",00");
     for (const char* f : {"PESO_CONTAGEM", "PESO_DIFERENCA", "PESO_SALDO"})
         q.fieldByName(QString::fromLatin1(f)).displayFormat = QStringLiteral(",#0.00");
+    if (db::Field* contagem = q.findField(QStringLiteral("NUMERO_CONTAGEM")))
+        contagem->displayFormat = QStringLiteral("0");
 }
 
 std::pair<db::Query*, RelatorioFechamentoContagem*> TF_RelFechamentoContagemInventario::abreEscolhido()
@@ -125,6 +148,7 @@ std::pair<db::Query*, RelatorioFechamentoContagem*> TF_RelFechamentoContagemInve
         .setAsFloat(m_inventario->fieldByName(QStringLiteral("ID_INVENTARIO")).asFloat());
     {
         ui::BusyCursor busy;
+        preparaSaldo(*m_inventario);
         q->open();
     }
     formatos(*q);

@@ -42,10 +42,15 @@ void umAbertoPorAlmoxarifado(db::Query& t)
         recusa(QStringLiteral("Não é possível incluir um novo registro. Existem inventários pendentes"));
 }
 
-// Pending headers only: started and finished ones keep the date they had.
+// Pending headers only: started and finished ones keep the date they had,
+// and so does a started one going back to pending (its date was accepted
+// when it was created, maybe days ago).
 void dataBaseDentroDoPrazo(db::Query& t, const ContextoCabecalho& c)
 {
-    if (!c.utilizaDataBase || t.fieldByName(QStringLiteral("SITUACAO")).asInteger() != 0)
+    db::Field& situacao = t.fieldByName(QStringLiteral("SITUACAO"));
+    if (!c.utilizaDataBase || situacao.asInteger() != 0)
+        return;
+    if (t.state() == State::Edit && !situacao.oldValue().isNull() && situacao.oldValue().toInt() != 0)
         return;
     const QDate base = t.fieldByName(QStringLiteral("DATA_BASE_ESTOQUE")).asDate();
     const QDate menor = c.hoje.addDays(-3);

@@ -4,6 +4,7 @@
 #include "db/SqlText.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace dialogs {
 
@@ -73,7 +74,18 @@ public:
             double n = 0;
             if (!core::tryStrToFloat(texto, n))
                 criterioInvalido(QStringLiteral("not a number: ") + texto);
-            p.setAsFloat(n);
+            // A whole-number column takes only whole-number text ("100000",
+            // not "1e+05"); a fraction is compared as numeric.
+            if (kind == db::FieldKind::Integer && std::trunc(n) == n && std::abs(n) < 9.0e15) {
+                p.setAsInteger(static_cast<qlonglong>(n));
+            } else {
+                p.setAsFloat(n);
+                if (kind == db::FieldKind::Integer) {
+                    const QString nome = QStringLiteral("CAST(:%1 AS numeric)").arg(p.name());
+                    m_params.push_back(std::move(p));
+                    return nome;
+                }
+            }
         }
         const QString nome = QLatin1Char(':') + p.name();
         m_params.push_back(std::move(p));

@@ -592,7 +592,7 @@ $$;
 -- one row per box of the stock scope (caixas_estoque) or found by the count
 -- (caixas_contadas), with both sides, plus one row per count row that names
 -- no box. Volumes are boxes (1 each); a missing side has volume and weight 0.
--- Marks start at 0. A count that names a place (address, else pallet) of
+-- Marks start at 0, except those kept from the rows replaced. A count that names a place (address, else pallet) of
 -- another storeroom than the inventory's gets that storeroom in
 -- codigo_almoxarifado_contagem: a critique, as the finalization leaves such a
 -- box where the stock has it.
@@ -605,12 +605,19 @@ AS $$
 DECLARE
     v_inv       record;
     v_contagem  numeric := coalesce(p_numero_contagem, 1);
+    v_antigas   numeric;
 BEGIN
     SELECT * INTO v_inv FROM pkg_inventario.le_inventario(p_id_inventario);
     PERFORM pkg_inventario.exige_etapa(p_id_inventario, v_inv.codigo_empresa, v_inv.situacao, 'L', '{1,2}',
                                        'comparar a contagem com o estoque');
 
-    DELETE FROM orvex_pcp.temp_contagem_endereco_pallet t
+    -- One fill of an inventory at a time; the rows it replaces are those up to
+    -- v_antigas (the key comes from a sequence), and their marks carry over
+    -- to the new rows of the same box or count row, so that another
+    -- desktop's opening loses none.
+    PERFORM pg_advisory_xact_lock(827302, p_id_inventario::int);
+    SELECT coalesce(max(t.id_temp_contagem_endereco_pallet), 0) INTO v_antigas
+      FROM orvex_pcp.temp_contagem_endereco_pallet t
      WHERE t.id_inventario = p_id_inventario AND t.numero_contagem = v_contagem;
 
     INSERT INTO orvex_pcp.temp_contagem_endereco_pallet
@@ -671,6 +678,27 @@ BEGIN
      WHERE ip.id_inventario = p_id_inventario
        AND coalesce(ic.numero_contagem, 1) = v_contagem
        AND ic.id_lote_entrada IS NULL;
+
+    UPDATE orvex_pcp.temp_contagem_endereco_pallet t
+       SET atualizar_conforme_contagem = m.atualizar, reenderecar = m.reenderecar
+      FROM (SELECT coalesce(o.id_lote_entrada, -1) AS lote, o.sequencial_produto,
+                   coalesce(o.id_inventario_contagem_pallet, -1) AS contagem_pallet,
+                   coalesce(o.id_end_almoxarifado_contagem, -1) AS endereco, coalesce(o.id_pallet_contagem, -1) AS pallet,
+                   max(o.atualizar_conforme_contagem) AS atualizar, max(o.reenderecar) AS reenderecar
+              FROM orvex_pcp.temp_contagem_endereco_pallet o
+             WHERE o.id_inventario = p_id_inventario AND o.numero_contagem = v_contagem
+               AND o.id_temp_contagem_endereco_pallet <= v_antigas
+               AND (o.atualizar_conforme_contagem <> 0 OR o.reenderecar <> 0)
+             GROUP BY 1, 2, 3, 4, 5) m
+     WHERE t.id_inventario = p_id_inventario AND t.numero_contagem = v_contagem
+       AND t.id_temp_contagem_endereco_pallet > v_antigas
+       AND coalesce(t.id_lote_entrada, -1) = m.lote AND t.sequencial_produto = m.sequencial_produto
+       AND coalesce(t.id_inventario_contagem_pallet, -1) = m.contagem_pallet
+       AND coalesce(t.id_end_almoxarifado_contagem, -1) = m.endereco AND coalesce(t.id_pallet_contagem, -1) = m.pallet;
+
+    DELETE FROM orvex_pcp.temp_contagem_endereco_pallet t
+     WHERE t.id_inventario = p_id_inventario AND t.numero_contagem = v_contagem
+       AND t.id_temp_contagem_endereco_pallet <= v_antigas;
 END
 $$;
 

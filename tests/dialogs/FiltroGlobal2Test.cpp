@@ -313,6 +313,41 @@ TEST_F(FiltroGlobal2Test, AValueThatDoesNotFitLeavesTheQueryAsItWas)
     EXPECT_EQ(codigos(), QStringList({"15", "14", "13", "12"}));
 }
 
+// Whole-number columns (int4, int8) take the typed number as a whole number,
+// however large; a fraction still compares.
+TEST_F(FiltroGlobal2Test, WholeNumberColumnsFilterByTheirKind)
+{
+    exec("create temp table t_lote (id bigint, caixas integer)");
+    exec("insert into t_lote values (1, 100000), (2, 99999), (12345678901, 7), (4, 3)");
+    main->close();
+    main->setSql(QStringList{"select id, caixas from t_lote", "/* Clausula WHERE */", "/* Clausula ORDER BY */",
+                             "order by id"});
+    main->open();
+    const struct {
+        const char* campo;
+        const char* operador;
+        const char* valor1;
+        const char* valor2;
+        QStringList ids;
+    } casos[] = {
+        {"caixas", "IGUAL", "100000", "", {"1"}},
+        {"caixas", "ENTRE", "99999", "100000", {"1", "2"}},
+        {"id", "IGUAL", "12345678901", "", {"12345678901"}},
+        {"caixas", "MENOR", "3,5", "", {"4"}},
+        {"caixas", "DENTRO", "7,3", "", {"4", "12345678901"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.valor1);
+        filtra([&] {
+            while (dialog->Q_Criterio().recordCount() > 0)
+                click(dialog->B_Exclui);
+            criterio({}, c.campo, c.operador, c.valor1, c.valor2);
+        });
+        EXPECT_TRUE(dialog->OK());
+        EXPECT_EQ(codigos(), c.ids);
+    }
+}
+
 TEST_F(FiltroGlobal2Test, AStatementThatDoesNotOpenIsRefused)
 {
     // A statement with a WHERE of its own: the builder's WHERE breaks it.

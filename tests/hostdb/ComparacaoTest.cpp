@@ -102,14 +102,21 @@ TEST_F(ComparacaoTest, PalletCountingByAddressInCountsOneAndTwo)
     }));
     EXPECT_EQ(comparacao(inv, 1).size(), 8) << "filling count 2 leaves count 1's rows";
 
-    // Refilling clears the marks of that count.
-    c.exec("update orvex_pcp.temp_contagem_endereco_pallet set atualizar_conforme_contagem = 1, reenderecar = 1"
-           " where id_inventario = $1", {inv});
+    // Refilling keeps the marks of the rows it replaces: the same box, or the
+    // same count row when it names no box (another desktop's opening must not
+    // undo what this one marked).
+    c.exec("update orvex_pcp.temp_contagem_endereco_pallet set atualizar_conforme_contagem = 1"
+           " where id_inventario = $1 and (id_lote_entrada = $2 or numero_contagem = 2)", {inv, a1});
+    c.exec("update orvex_pcp.temp_contagem_endereco_pallet set reenderecar = 1"
+           " where id_inventario = $1 and numero_contagem = 1 and id_lote_entrada is null", {inv});
     gera(inv, 1);
     EXPECT_EQ(c.linhas("select numero_contagem, sum(atualizar_conforme_contagem), sum(reenderecar), count(*)"
                        " from orvex_pcp.temp_contagem_endereco_pallet where id_inventario = $1 group by 1 order by 1",
                        {inv}),
-              QStringList({"1|0|0|8", "2|6|6|6"}));
+              QStringList({"1|1|1|8", "2|6|0|6"}));
+    EXPECT_EQ(c.linhas("select id_lote_entrada from orvex_pcp.temp_contagem_endereco_pallet where id_inventario = $1"
+                       " and numero_contagem = 1 and atualizar_conforme_contagem = 1", {inv}),
+              QStringList({QString::number(a1)}));
 }
 
 TEST_F(ComparacaoTest, ProductCountingWithoutPallets)

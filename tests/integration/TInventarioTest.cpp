@@ -83,6 +83,46 @@ TEST_F(TInventarioTest, PostsTheInventoryDocument)
     EXPECT_EQ(rows[0].jsonEnvio.toStdString(), received[0].body);
 }
 
+// A box counted again in a later count posts once: the labels and reads of
+// the count the finish applied while its adjustment is recorded, else of the
+// latest count.
+TEST_F(TInventarioTest, EachBoxPostsOnceForTheAppliedCount)
+{
+    exec(QStringLiteral("INSERT INTO orvex_pcp.inventario_contagem (id_inventario_produto, id_lote_entrada, numero_contagem)"
+                        " SELECT ic.id_inventario_produto, ic.id_lote_entrada, 2 FROM orvex_pcp.inventario_contagem ic"
+                        " JOIN orvex_pcp.inventario_produto ip ON ip.id_inventario_produto = ic.id_inventario_produto"
+                        " WHERE ip.id_inventario = 501 AND ip.sequencial_produto = 1001"
+                        " ORDER BY ic.id_lote_entrada LIMIT 2"));
+    exec(QStringLiteral("INSERT INTO orvex_pcp.inventario_codbar (id_inventario, codbar, sequencial_produto, quantidade,"
+                        " peso, numero_contagem) VALUES (501, 'CB2', 1004, 1, 4, 2)"));
+    const struct {
+        QVariant aplicada; // count of the recorded adjustment, null: none
+        const char* itens;
+    } casos[] = {
+        {QVariant(),
+         R"([{"codigo_produto":"P-CODBAR","quantidade":1,"peso":4},{"codigo_produto":"P-LABEL","quantidade":2,"peso":22},)"
+         R"({"codigo_produto":"P-NONE","quantidade":0,"peso":0},{"codigo_produto":"P-QTD","quantidade":0,"peso":0}])"},
+        {1,
+         R"([{"codigo_produto":"P-CODBAR","quantidade":2,"peso":2.5},{"codigo_produto":"P-LABEL","quantidade":3,"peso":33.5},)"
+         R"({"codigo_produto":"P-NONE","quantidade":0,"peso":0},{"codigo_produto":"P-QTD","quantidade":2,"peso":3.25}])"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.aplicada.toString().toStdString());
+        exec(QStringLiteral("DELETE FROM orvex_pcp.ajuste_estoque_inventario WHERE id_inventario = 501"));
+        if (!c.aplicada.isNull())
+            exec(QStringLiteral("INSERT INTO orvex_pcp.ajuste_estoque_inventario (id_inventario, numero_contagem, tipo_ajuste,"
+                                " data_ajuste) VALUES (501, $1, 'C', now())"),
+                 {c.aplicada});
+        TInventario inventario;
+        ASSERT_EQ(inventario.Post_Inventario(QStringLiteral("501"), QStringLiteral("I"), QStringLiteral("N")),
+                  QStringLiteral("OK"));
+        const auto received = server.received();
+        ASSERT_FALSE(received.empty());
+        EXPECT_NE(received.back().body.find(std::string(R"("itens":)") + c.itens), std::string::npos) << received.back().body;
+    }
+    exec(QStringLiteral("DELETE FROM orvex_pcp.ajuste_estoque_inventario WHERE id_inventario = 501"));
+}
+
 TEST_F(TInventarioTest, UndoPostsDeleteByPostAndLogsExclusao)
 {
     TInventario inventario;

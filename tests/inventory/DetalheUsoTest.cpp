@@ -9,6 +9,7 @@
 #include "ui/DbLookupCombo.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -349,14 +350,22 @@ TEST_F(DetalheUsoTest, ConfirmarProcuraACamaraDigitada)
         seam->expectModal(QStringLiteral("F_InventarioDetalheIncluirEndereco"), [&](QDialog& w) {
             auto& c = static_cast<TF_InventarioDetalheIncluirEndereco&>(w);
             QTest::keyClicks(c.Edt_Camara, QStringLiteral("99999"));
+            seam->expectMessage(QStringLiteral("Câmara inválida ou não cadastrada."));
             QTest::keyClick(c.Edt_Camara, Qt::Key_Tab);
+            EXPECT_TRUE(c.Edt_Camara->hasFocus());
             seam->expectMessage(QStringLiteral("Câmara inválida ou não cadastrada."));
             clica(c.B_Grava);
             EXPECT_TRUE(c.isVisible()) << "nothing included, the dialog stays";
             EXPECT_EQ(itensEndereco(inv), 0);
-            c.Edt_Camara->selectAll();
-            QTest::keyClicks(c.Edt_Camara, QString::number(cam));
-            QTest::keyClick(c.Edt_Camara, Qt::Key_Return);
+            // Tab and Enter look the typed chamber up and move to its street.
+            for (const Qt::Key tecla : {Qt::Key_Tab, Qt::Key_Return}) {
+                c.Edt_Camara->setFocus();
+                c.Edt_Camara->selectAll();
+                QTest::keyClicks(c.Edt_Camara, QString::number(cam));
+                QTest::keyClick(c.Edt_Camara, tecla);
+                EXPECT_EQ(c.lblCamara->text(), QStringLiteral("Câmara %1").arg(cam)) << tecla;
+                EXPECT_TRUE(c.Edt_CamaraRua->hasFocus()) << tecla;
+            }
             clica(c.B_Grava);
         });
         clica(d.b_IncluiProdutosAlmoxarifado);
@@ -384,6 +393,29 @@ TEST_F(DetalheUsoTest, SairDoDialogoDeixaAListaIgualAoBanco)
         EXPECT_EQ(d.Q_InventarioEndereco->recordCount(), 1);
         EXPECT_EQ(d.Q_InventarioEndereco->state(), db::Query::State::Browse);
     });
+}
+
+// Two desktops edit one header: a save writes what this desktop changed and
+// leaves what the other one changed meanwhile.
+TEST_F(DetalheUsoTest, GravarEscreveSoOQueEstaTelaMudou)
+{
+    const qlonglong inv = inventario(almoxarifado(1, 0), operacao(0), 0);
+    const qlonglong mot = motivo(0, QStringLiteral("I"));
+    abre(inv, [&](TF_InventarioDetalhe& d) {
+        admin(QStringLiteral("update orvex_pcp.inventario set data_base_estoque = current_date - 2, custo_medio = 1"
+                             " where id_inventario = %1").arg(inv));
+        ui::DbEdit* e = d.edtMotivo;
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, QString::number(mot));
+        QTest::keyClick(e, Qt::Key_Tab);
+        clica(d.B_Grava);
+    });
+    EXPECT_EQ(scalar(QStringLiteral("select id_motivo_inventario || '/' || (current_date - data_base_estoque) || '/' || custo_medio"
+                                    " from orvex_pcp.inventario where id_inventario = $1"),
+                     {inv})
+                  .toString(),
+              QStringLiteral("%1/2/1").arg(mot));
 }
 
 } // namespace

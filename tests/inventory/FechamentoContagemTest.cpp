@@ -364,4 +364,31 @@ TEST_F(FechamentoContagemTest, ReopenRefusedWhenAnotherDesktopChangedTheSituatio
                     {s.id}), 1);
 }
 
+// Releasing the next count belongs to finishing a started inventory: refused
+// when another desktop finished it meanwhile, and not offered in reopen mode.
+TEST_F(FechamentoContagemTest, ReleaseOnlyWhileFinishingAStartedInventory)
+{
+    const Cenario s = cenario(50, 3);
+    const auto liberadas = [&] {
+        return count(QStringLiteral("select count(*) from orvex_pcp.controle_contagem_inventario where id_inventario = $1"),
+                     {s.id});
+    };
+    fechamento(s.id, false, [&](Tela& t) {
+        ASSERT_TRUE(t.SpB_LiberaProximaContagem->isEnabled());
+        admin(QStringLiteral("update orvex_pcp.inventario set situacao = 2 where id_inventario = %1").arg(s.id));
+        seam->expectMessage(QStringLiteral("Deseja realizar a liberação para a próxima contagem  ?"), ui::mrYes);
+        seam->expectMessage(QStringLiteral("alterada por outro usuário"));
+        clica(t.SpB_LiberaProximaContagem);
+        EXPECT_TRUE(t.isVisible());
+        clica(t.B_Sair);
+    });
+    EXPECT_EQ(liberadas(), 1);
+    fechamento(s.id, true, [&](Tela& t) {
+        EXPECT_TRUE(t.btnReabrirInventario->isVisible());
+        EXPECT_FALSE(t.SpB_LiberaProximaContagem->isEnabled());
+        clica(t.B_Sair);
+    });
+    EXPECT_EQ(liberadas(), 1);
+}
+
 } // namespace

@@ -12,7 +12,9 @@
 #include "forms/report/TF_Preview.h"
 #include "forms/report/TF_RelatorioExportar.h"
 #include "inventory/RelatorioFechamentoContagem.h"
+#include "inventory/TF_FechamentoContagemInventario.h"
 #include "inventory/TF_RelFechamentoContagemInventario.h"
+#include "inventory/TelasFechamento.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -24,6 +26,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPrinter>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -160,7 +163,7 @@ protected:
     QTemporaryDir pasta;
 };
 
-TEST_F(RelFechamentoContagemTest, SyntheticSumsEveryCountPerProductAndCritiqueInCaseOrder)
+TEST_F(RelFechamentoContagemTest, SyntheticSumsEachCountPerProductAndCritiqueInCaseOrder)
 {
     const Cenario s = cenarioCompleto(1);
     QString pdf;
@@ -179,25 +182,27 @@ TEST_F(RelFechamentoContagemTest, SyntheticSumsEveryCountPerProductAndCritiqueIn
     const QString p = paginas[0];
     cabecalhoEsperado(p, s, QStringLiteral("Fechamento do Inventário (Sintético)"), 1);
     EXPECT_TRUE(p.simplified().contains(QStringLiteral("Saldo Contagem Diferença"))) << p.toStdString();
-    EXPECT_TRUE(p.simplified().contains(QStringLiteral("Produto Descrição Und Qtde Peso Qtde Peso Qtde Peso Crítica")));
+    EXPECT_TRUE(p.simplified().contains(QStringLiteral("Produto Descrição Cont. Und Qtde Peso Qtde Peso Qtde Peso Crítica")));
 
     // code -> the line as printed (balance, read, difference, critique's start).
     const struct {
         QString codigo, esperado;
+        int vezes;
     } linhas[] = {
-        {QString::number(s.a), QStringLiteral("%1 Produto %1 CX 03 33,00 153 172,50 -150 -139,50").arg(s.a)},
-        {QString::number(s.bb), QStringLiteral("%1 Produto %1 CX 01 5,00 00 0,00 01 5,00 (001) Nenhuma leitura realizada").arg(s.bb)},
-        {QString::number(s.e), QStringLiteral("%1 Produto %1 CX 00 0,00 01 1,00 -01 -1,00 (002) Produto não adicionado").arg(s.e)},
-        {QString::number(s.c), QStringLiteral("%1 Produto %1 KG 00 0,00 02 10,00 -02 -10,00 (003) Lido código EAN").arg(s.c)},
+        // A: count 1 read two of its boxes and 150 more codes, count 2 its third box.
+        {QString::number(s.a), QStringLiteral("%1 Produto %1 1 CX 03 33,00 152 160,50 -149 -127,50").arg(s.a), 2},
+        {QString::number(s.bb), QStringLiteral("%1 Produto %1 CX 01 5,00 00 0,00 01 5,00 (001) Nenhuma leitura realizada").arg(s.bb), 1},
+        {QString::number(s.e), QStringLiteral("%1 Produto %1 1 CX 00 0,00 01 1,00 -01 -1,00 (002) Produto não adicionado").arg(s.e), 1},
+        {QString::number(s.c), QStringLiteral("%1 Produto %1 1 KG 00 0,00 02 10,00 -02 -10,00 (003) Lido código EAN").arg(s.c), 1},
         {QStringLiteral("0000000000"),
-         QStringLiteral("0000000000 PRODUTO NÃO LOCALIZADO 00 0,00 00 0,00 00 0,00 (004) Não localizado produto")},
-        {QString::number(s.d), QStringLiteral("%1 Produto %1 CX 00 0,00 00 0,00 00 0,00 (005) Produto do tipo").arg(s.d)},
+         QStringLiteral("0000000000 PRODUTO NÃO LOCALIZADO 00 0,00 00 0,00 00 0,00 (004) Não localizado produto"), 1},
+        {QString::number(s.d), QStringLiteral("%1 Produto %1 CX 00 0,00 00 0,00 00 0,00 (005) Produto do tipo").arg(s.d), 1},
     };
     int anterior = -1;
     for (const auto& l : linhas) {
         EXPECT_TRUE(linha(p, l.codigo).startsWith(l.esperado)) << "printed: " << linha(p, l.codigo).toStdString()
                                                                << "\nexpected: " << l.esperado.toStdString();
-        EXPECT_EQ(linhasCom(p, l.codigo), 1) << l.codigo.toStdString();
+        EXPECT_EQ(linhasCom(p, l.codigo), l.vezes) << l.codigo.toStdString();
         const int onde = posicao(p, l.codigo);
         EXPECT_GT(onde, anterior) << "groups in case order: " << l.codigo.toStdString();
         anterior = onde;
@@ -311,20 +316,21 @@ TEST_F(RelFechamentoContagemTest, PreviewPrintAndExportReadTheLogoOnceAndExportT
     const QJsonObject x = testsupport::xlsxContents(planilha);
     EXPECT_EQ(x[QStringLiteral("sheets")].toArray().at(0).toString(), QStringLiteral("Relatório"));
     const QJsonArray rows = x[QStringLiteral("rows")].toArray();
-    ASSERT_EQ(rows.size(), 7) << "header and six lines";
+    ASSERT_EQ(rows.size(), 8) << "header and seven lines (A in two counts)";
     QStringList cabecalho;
     for (const auto& c : rows[0].toArray())
         cabecalho << c.toObject()[QStringLiteral("v")].toString();
-    EXPECT_EQ(cabecalho, QStringList({"ID_INVENTARIO", "CODIGO_PRODUTO", "DESCRICAO", "CODIGO_UNIDADE_MEDIDA", "CRITICA",
-                                      "CASO", "PESO_CONTAGEM", "QUANTIDADE_CONTAGEM", "QUANTIDADE_SALDO", "PESO_SALDO",
-                                      "QUANTIDADE_DIFERENCA", "PESO_DIFERENCA"}));
+    EXPECT_EQ(cabecalho, QStringList({"ID_INVENTARIO", "CODIGO_PRODUTO", "DESCRICAO", "CODIGO_UNIDADE_MEDIDA",
+                                      "NUMERO_CONTAGEM", "CRITICA", "CASO", "PESO_CONTAGEM", "QUANTIDADE_CONTAGEM",
+                                      "QUANTIDADE_SALDO", "PESO_SALDO", "QUANTIDADE_DIFERENCA", "PESO_DIFERENCA"}));
     const QJsonArray a = rows[1].toArray();
     EXPECT_EQ(a[1].toObject()[QStringLiteral("v")].toString(), QString::number(s.a));
-    EXPECT_EQ(a[6].toObject()[QStringLiteral("v")].toDouble(), 172.5);
-    EXPECT_EQ(a[7].toObject()[QStringLiteral("v")].toDouble(), 153);
-    EXPECT_EQ(a[11].toObject()[QStringLiteral("v")].toDouble(), -139.5);
-    EXPECT_NE(a[6].toObject()[QStringLiteral("t")].toString(), QStringLiteral("str")) << "numbers as numbers";
-    EXPECT_EQ(rows[5].toArray()[4].toObject()[QStringLiteral("v")].toString(),
+    EXPECT_EQ(a[4].toObject()[QStringLiteral("v")].toDouble(), 1);
+    EXPECT_EQ(a[7].toObject()[QStringLiteral("v")].toDouble(), 160.5);
+    EXPECT_EQ(a[8].toObject()[QStringLiteral("v")].toDouble(), 152);
+    EXPECT_EQ(a[12].toObject()[QStringLiteral("v")].toDouble(), -127.5);
+    EXPECT_NE(a[7].toObject()[QStringLiteral("t")].toString(), QStringLiteral("str")) << "numbers as numbers";
+    EXPECT_EQ(rows[6].toArray()[5].toObject()[QStringLiteral("v")].toString(),
               QStringLiteral("(004) Não localizado produto para o CodBar lido"));
 }
 
@@ -379,6 +385,34 @@ TEST_F(RelFechamentoContagemTest, InventoriesWithoutReadsListTheirProductsAsUnre
         }
         EXPECT_EQ(detalhe, c.linhas);
     }
+}
+
+// Printed right after a finish in the same detail form, the report compares
+// the reads with the stock as the finish left it.
+TEST_F(RelFechamentoContagemTest, AfterAFinishTheReportShowsTheAdjustedBalance)
+{
+    TF_FechamentoContagemInventario::Registra();
+    const Cenario s = cenario(6);
+    QString pdf;
+    abre(s.id, [&](TF_InventarioDetalhe& d) {
+        seam->expectModal(QStringLiteral("F_FechamentoContagemInventario"), [&](QDialog& w) {
+            auto& t = static_cast<TF_FechamentoContagemInventario&>(w);
+            QTest::mouseClick(t.b_SelecionarTodosEtqOV, Qt::LeftButton);
+            seam->expectMessage(QStringLiteral("Confirma?"), ui::mrYes);
+            seam->expectMessage(QStringLiteral("Finalizado com sucesso"));
+            QTest::mouseClick(t.btnFecharInventario, Qt::LeftButton);
+        });
+        QTest::mouseClick(d.b_finaliza, Qt::LeftButton);
+        ASSERT_EQ(d.campo(QStringLiteral("SITUACAO")).asInteger(), 2);
+        seam->expectModal(QStringLiteral("F_RelFechamentoContagemInventario"),
+                          [&](QDialog& w) { pdf = imprime(static_cast<Relatorio&>(w), false, QStringLiteral("apos.pdf")); });
+        QTest::mouseClick(d.btnImprimir, Qt::LeftButton);
+    });
+    telasFechamento().contagem = nullptr;
+    const QStringList paginas = testsupport::pdfPages(pdf);
+    ASSERT_EQ(paginas.size(), 1);
+    EXPECT_TRUE(linha(paginas[0], QString::number(s.a)).startsWith(QStringLiteral("%1 Produto %1 1 CX 02 ").arg(s.a)))
+        << "the unread box of A was written off: " << linha(paginas[0], QString::number(s.a)).toStdString();
 }
 
 } // namespace
