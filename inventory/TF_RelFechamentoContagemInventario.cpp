@@ -106,9 +106,15 @@ void TF_RelFechamentoContagemInventario::B_ImprimeClick(QObject* Sender)
 
 void TF_RelFechamentoContagemInventario::formatos(db::Query& q)
 {
-    // Column titles of the export as the report names its columns.
+    // The export shows the report's columns under the report's captions; the
+    // query's other fields (keys, case numbers) stay out.
     for (int c = 0; c < q.fieldCount(); ++c)
-        q.field(c).displayLabel = q.field(c).name().toUpper();
+        q.field(c).visible = false;
+    for (const auto& [campo, titulo] : RelatorioFechamentoContagem::colunas(&q == qryRelFechamento)) {
+        db::Field& f = q.fieldByName(campo);
+        f.visible = true;
+        f.displayLabel = titulo;
+    }
     for (const char* f : {"QUANTIDADE_CONTAGEM", "QUANTIDADE_DIFERENCA", "QUANTIDADE_SALDO"})
         q.fieldByName(QString::fromLatin1(f)).displayFormat = QStringLiteral(",00");
     for (const char* f : {"PESO_CONTAGEM", "PESO_DIFERENCA", "PESO_SALDO"})

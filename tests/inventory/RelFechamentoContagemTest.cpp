@@ -315,16 +315,16 @@ TEST_F(RelFechamentoContagemTest, PreviewPrintAndExportReadTheLogoOnceAndExportT
     QStringList cabecalho;
     for (const auto& c : rows[0].toArray())
         cabecalho << c.toObject()[QStringLiteral("v")].toString();
-    EXPECT_EQ(cabecalho, QStringList({"ID_INVENTARIO", "CODIGO_PRODUTO", "DESCRICAO", "CODIGO_UNIDADE_MEDIDA", "CRITICA",
-                                      "CASO", "PESO_CONTAGEM", "QUANTIDADE_CONTAGEM", "QUANTIDADE_SALDO", "PESO_SALDO",
-                                      "QUANTIDADE_DIFERENCA", "PESO_DIFERENCA"}));
+    EXPECT_EQ(cabecalho, QStringList({"Produto", "Descrição", "Und", "Crítica", "Peso Contagem", "Qtde Contagem",
+                                      "Qtde Saldo", "Peso Saldo", "Qtde Diferença", "Peso Diferença"}))
+        << "the report's captions; its keys and case numbers stay out";
     const QJsonArray a = rows[1].toArray();
-    EXPECT_EQ(a[1].toObject()[QStringLiteral("v")].toString(), QString::number(s.a));
-    EXPECT_EQ(a[6].toObject()[QStringLiteral("v")].toDouble(), 172.5);
-    EXPECT_EQ(a[7].toObject()[QStringLiteral("v")].toDouble(), 153);
-    EXPECT_EQ(a[11].toObject()[QStringLiteral("v")].toDouble(), -139.5);
-    EXPECT_NE(a[6].toObject()[QStringLiteral("t")].toString(), QStringLiteral("str")) << "numbers as numbers";
-    EXPECT_EQ(rows[5].toArray()[4].toObject()[QStringLiteral("v")].toString(),
+    EXPECT_EQ(a[0].toObject()[QStringLiteral("v")].toString(), QString::number(s.a));
+    EXPECT_EQ(a[4].toObject()[QStringLiteral("v")].toDouble(), 172.5);
+    EXPECT_EQ(a[5].toObject()[QStringLiteral("v")].toDouble(), 153);
+    EXPECT_EQ(a[9].toObject()[QStringLiteral("v")].toDouble(), -139.5);
+    EXPECT_NE(a[4].toObject()[QStringLiteral("t")].toString(), QStringLiteral("str")) << "numbers as numbers";
+    EXPECT_EQ(rows[5].toArray()[3].toObject()[QStringLiteral("v")].toString(),
               QStringLiteral("(004) Não localizado produto para o CodBar lido"));
 }
 
