@@ -14,6 +14,7 @@
 #include <QFrame>
 #include <QProcess>
 #include <QPushButton>
+#include <QTreeView>
 #include <QSpinBox>
 #include <QTest>
 #include <QTreeView>
@@ -95,7 +96,16 @@ TEST_F(FechamentoContagemTest, FinishListsEveryCaseMarksAndAdjustsStockThenReope
         const int rowA = 0;
         const auto col = [&](const char* f) { return t.grdFechamento->columnByField(QString::fromLatin1(f))->index(); };
         EXPECT_EQ(t.grdFechamento->displayText(rowA, col("SALDO_PESO")), QStringLiteral("33,00"));
-        EXPECT_EQ(t.grdFechamento->displayText(rowA, col("QUANTIDADE_DIFERENCA")), QStringLiteral("01"));
+        EXPECT_EQ(t.grdFechamento->displayText(rowA, col("QUANTIDADE_DIFERENCA")), QStringLiteral("1"));
+        EXPECT_EQ(t.grdFechamento->displayText(rowA, col("QUANTIDADE_CONTAGEM")), QStringLiteral("2"));
+        // Every critique of the failures list shows whole in its column.
+        ui::DataGrid& falhas = *t.cxGrid1;
+        const int critica = falhas.columnByField(QStringLiteral("CRITICA"))->index();
+        for (int r = 0; r < t.qryFechamentoFalhas->recordCount(); ++r) {
+            const QString texto = falhas.displayText(r, critica);
+            EXPECT_GT(falhas.view()->columnWidth(critica), falhas.view()->fontMetrics().horizontalAdvance(texto))
+                << texto.toStdString();
+        }
         EXPECT_EQ(t.grdFechamento->displayText(rowA, col("PESO_DIFERENCA")), QStringLiteral("22,50"));
         EXPECT_EQ(t.grdFechamento->detailRows(rowA).size(), 2);
         EXPECT_EQ(t.qryFechamento->fieldByName(QStringLiteral("TOTAL_DIFERENCA_QTDE")).asFloat(), 2.0);
