@@ -10,6 +10,7 @@
 #include "inventory/LinhaFechamento.h"
 #include "inventory/TF_InventarioDetalhe.h"
 #include "inventory/TelasFechamento.h"
+#include "inventory/Traducoes.h"
 #include "session/ServerRoutines.h"
 #include "ui/BusyNote.h"
 #include "ui/DataGrid.h"
@@ -202,6 +203,7 @@ TF_FechamentoContagemInventario::TF_FechamentoContagemInventario(QWidget* pOwner
     layout->addWidget(Splitter, 1);
     setClientSize(1100, 640);
     FormCreate();
+    inventario::traduzJanela(this);
 
     qryInventario->paramByName(QStringLiteral("id_inventario")).setAsFloat(pIdInventario);
     qryInventario->open();

@@ -130,13 +130,15 @@ public:
     int messageBox(const QString& text, const QString& caption, MsgIcon icon, MsgButtons buttons,
                    QWidget* parent) override
     {
-        return runBox(text, caption, icon, buttonFlags(buttons), defaultDialogTexts(activeLanguage()), parent);
+        return runBox(translatedMessage(text), translatedMessage(caption), icon, buttonFlags(buttons),
+                      defaultDialogTexts(activeLanguage()), parent);
     }
 
     int messageDlg(const QString& text, DlgType type, int buttons, QWidget* parent) override
     {
         const DialogTexts texts = dialogTexts(parent);
-        return runBox(text, texts.caption(type), iconFor(type), buttons ? buttons : int(mbOk), texts, parent);
+        return runBox(translatedMessage(text), texts.caption(type), iconFor(type), buttons ? buttons : int(mbOk),
+                      texts, parent);
     }
 
     int showModal(QDialog* window) override
@@ -178,6 +180,7 @@ QtInteraction& production()
 
 Interaction* installed = nullptr;                // not owned
 QPointer<core::LanguageDispatcher> dispatcher;   // not owned
+MessageTranslator translator;
 
 } // namespace
 
@@ -214,6 +217,19 @@ core::LanguageDispatcher* languageDispatcher()
 int activeLanguage()
 {
     return dispatcher ? dispatcher->activeLanguage() : 1;
+}
+
+void setMessageTranslator(MessageTranslator t)
+{
+    translator = std::move(t);
+}
+
+QString translatedMessage(const QString& text)
+{
+    if (!translator || text.isEmpty())
+        return text;
+    const QString translated = translator(text, activeLanguage());
+    return translated.isEmpty() ? text : translated;
 }
 
 QString DialogTexts::caption(DlgType type) const

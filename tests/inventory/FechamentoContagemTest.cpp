@@ -4,6 +4,7 @@
 
 #include "LeiturasFixture.h"
 
+#include "core/LanguageDispatcher.h"
 #include "inventory/TF_FechamentoContagemInventario.h"
 #include "inventory/TelasFechamento.h"
 #include "ui/BusyNote.h"
@@ -14,6 +15,7 @@
 #include <QFrame>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTreeView>
 #include <QSpinBox>
 #include <QTest>
@@ -336,6 +338,11 @@ TEST_F(FechamentoContagemTest, Captura)
     };
     fechamento(s.id, false, [&](Tela& t) {
         clica(t.b_SelecionarTodosEtqOV);
+        for (const auto& [idioma, sufixo] : {std::pair{2, "es"}, std::pair{3, "en"}}) {
+            dataModule->siLangDispatcher_Main->setActiveLanguage(idioma);
+            grava(t, QStringLiteral("fechamento-contagem-finalizar-%1.png").arg(QLatin1String(sufixo)));
+        }
+        dataModule->siLangDispatcher_Main->setActiveLanguage(1);
         grava(t, QStringLiteral("fechamento-contagem-finalizar.png"));
         seam->expectMessage(QStringLiteral("Confirma?"), ui::mrYes);
         seam->expectMessage(QStringLiteral("Finalizado com sucesso"));
@@ -343,6 +350,37 @@ TEST_F(FechamentoContagemTest, Captura)
     });
     fechamento(s.id, true, [&](Tela& t) {
         grava(t, QStringLiteral("fechamento-contagem-reabrir.png"));
+        clica(t.B_Sair);
+    });
+}
+
+// Switched to English, the screen and its messages follow; Portuguese comes back.
+TEST_F(FechamentoContagemTest, TelaEMensagensSeguemOIdioma)
+{
+    const Cenario s = cenario(1);
+    core::LanguageDispatcher& idioma = *dataModule->siLangDispatcher_Main;
+    const auto volta = qScopeGuard([&] { idioma.setActiveLanguage(1); });
+    fechamento(s.id, false, [&](Tela& t) {
+        idioma.setActiveLanguage(3);
+        EXPECT_EQ(t.windowTitle(), QStringLiteral("Inventory Count Closing"));
+        EXPECT_EQ(t.b_SelecionarTodosEtqOV->text(), QStringLiteral("Check all"));
+        EXPECT_EQ(t.SpB_LiberaProximaContagem->text(), QStringLiteral("&Release Next Count"));
+        const ui::GridLevel& lista = t.cxGrid1->master();
+        EXPECT_EQ(lista.band(1).title(), QStringLiteral("Balance"));
+        EXPECT_EQ(lista.columnByField(QStringLiteral("CRITICA"))->title(), QStringLiteral("Issue"));
+        EXPECT_EQ(t.cxGrid1->detail()->columnByField(QStringLiteral("CODBAR"))->title(), QStringLiteral("Barcode"));
+
+        seam->expectMessage(QStringLiteral("The stock balance of the selected products will follow the count.\r\n"
+                                           "Confirm?"),
+                            ui::mrNo);
+        clica(t.btnFecharInventario);
+        ASSERT_FALSE(seam->shown().empty());
+        EXPECT_EQ(seam->shown().back().caption, QStringLiteral("Confirm"));
+        EXPECT_EQ(seam->shown().back().buttonTexts, QStringList({"&Yes", "&No"}));
+
+        idioma.setActiveLanguage(1);
+        EXPECT_EQ(t.windowTitle(), QStringLiteral("Fechamento Contagem Inventário"));
+        EXPECT_EQ(lista.columnByField(QStringLiteral("CRITICA"))->title(), QStringLiteral("Crítica"));
         clica(t.B_Sair);
     });
 }
