@@ -11,12 +11,14 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 using testsupport::ScriptedInteraction;
@@ -406,6 +408,54 @@ TEST(ProductionSeam, TypedDialogShowsTheLanguagesCaptionAndButtonsAndAnswersTheC
     EXPECT_EQ(text, "Linha 1\nLinha 2");
     buttons.sort();
     EXPECT_EQ(buttons, QStringList({"&No", "&Sí"}));
+}
+
+// Not a check: with INV_GRAB_DIR set, saves a picture of every kind of box
+// in each language, as the production seam shows it over a window (the
+// caption, which the window system draws, goes into the file name).
+TEST(ProductionSeam, Captura)
+{
+    const QString dir = qEnvironmentVariable("INV_GRAB_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "INV_GRAB_DIR not set";
+    DispatcherScope scope;
+    QWidget form;
+    form.setGeometry(100, 80, 560, 420);
+    form.show();
+    struct Tipo {
+        const char* nome;
+        std::function<void()> mostra;
+    };
+    const Tipo tipos[] = {
+        {"aviso", [&] { ui::interaction().messageBox("Processo de inventário ativado!", ".:: Advertência ::.",
+                                                     ui::MsgIcon::Information, ui::MsgButtons::Ok, &form); }},
+        {"sim-nao", [&] { ui::interaction().messageBox("Deseja iniciar a contagem de Produtos?", ".:: Confirmação ::.",
+                                                       ui::MsgIcon::Information, ui::MsgButtons::YesNo, &form); }},
+        {"erro", [&] { ui::interaction().messageDlg("Endereço inválido ou não cadastrado.", ui::DlgType::Error,
+                                                    ui::mbOk, &form); }},
+        {"informacao", [&] { ui::interaction().messageDlg("Relatório exportado com sucesso",
+                                                          ui::DlgType::Information, ui::mbOk, &form); }},
+        {"advertencia", [&] { ui::interaction().messageDlg("O Arquivo informado já existe.", ui::DlgType::Warning,
+                                                           ui::mbYes | ui::mbNo, &form); }},
+        {"confirmacao", [&] { ui::interaction().messageDlg("Dados alterados. Deseja gravar o registro?",
+                                                           ui::DlgType::Confirmation, ui::mbYes | ui::mbNo | ui::mbCancel,
+                                                           &form); }},
+    };
+    for (int idioma : {1, 2, 3}) {
+        scope.dispatcher.setActiveLanguage(idioma);
+        for (const Tipo& t : tipos) {
+            QTimer::singleShot(0, [&] {
+                QWidget* box = QApplication::activeModalWidget();
+                ASSERT_NE(box, nullptr);
+                QString legenda = box->windowTitle();
+                legenda.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9À-ÿ]+")), QStringLiteral("_"));
+                box->grab().save(QStringLiteral("%1/caixa-%2-%3-%4.png").arg(dir).arg(idioma).arg(t.nome, legenda));
+                if (auto* caixa = qobject_cast<QMessageBox*>(box))
+                    caixa->buttons().last()->click();
+            });
+            t.mostra();
+        }
+    }
 }
 
 TEST(ProductionSeam, MessageBoxClosedWithEscAnswersCancelAndAModalClosedWithoutResultToo)
