@@ -6,6 +6,7 @@
 #include "forms/report/TF_Preview.h"
 #include "inventory/RelFechamentoContagemSql.h"
 #include "inventory/RelatorioFechamentoContagem.h"
+#include "inventory/Traducoes.h"
 #include "report/Render.h"
 #include "session/SessaoBanco.h"
 #include "session/ServerRoutines.h"
@@ -85,6 +86,7 @@ TF_RelFechamentoContagemInventario::TF_RelFechamentoContagemInventario(QWidget* 
     ppReport2->beforePrint = [this] { ppReport2BeforePrint(); };
 
     setClientSize(340, 130);
+    inventario::traduzJanela(this);
 }
 
 TF_RelFechamentoContagemInventario::~TF_RelFechamentoContagemInventario() = default;

@@ -7,6 +7,7 @@
 
 #include "OutputReaders.h"
 #include "QtPrinters.h"
+#include "core/LanguageDispatcher.h"
 #include "forms/base/Impressora.h"
 #include "forms/report/ReportViewer.h"
 #include "forms/report/TF_Preview.h"
@@ -269,6 +270,13 @@ TEST_F(RelFechamentoContagemTest, PreviewPrintAndExportReadTheLogoOnceAndExportT
             QCoreApplication::processEvents();
             r.grab().save(grab + QStringLiteral("/rel-fechamento-form.png"));
         }
+        // The form follows the language switch, and comes back.
+        dataModule->siLangDispatcher_Main->setActiveLanguage(3);
+        EXPECT_EQ(QStringList({r.windowTitle(), r.rdgTipoRel->title(), r.rdgTipoRelSintetico->text(),
+                               r.B_Visualiza->text()}),
+                  QStringList({"Inventory Closing", "Type", "Summary", "&Preview"}));
+        dataModule->siLangDispatcher_Main->setActiveLanguage(1);
+        EXPECT_EQ(r.windowTitle(), QStringLiteral("Fechamento Inventário"));
         const auto original = r.LogotipoEmpresa;
         r.LogotipoEmpresa = [&](double empresa) {
             ++leiturasLogo;
