@@ -1,5 +1,7 @@
 #include "integration/OperacaoIntegracao.h"
 
+#include <algorithm>
+
 TTipoOperacao TipoOperacaoDaLetra(const QString& operacao)
 {
     if (operacao.isEmpty())
@@ -48,5 +50,24 @@ ClassificacaoIntegracao ClassificaStatus(int status)
         return {QStringLiteral("Integração Pendente (Servidor)"), pendencias, 1};
     if (status == StatusConexaoRecusada)
         return {QStringLiteral("Conexão Recusada (Servidor não está online)"), QStringLiteral("Não Houve Integração"), 1};
+    if (status == StatusTempoEsgotado)
+        return {QStringLiteral("Tempo Esgotado (Servidor não respondeu)"), QStringLiteral("Não Houve Integração"), 1};
+    if (status == StatusSemResposta)
+        return {QStringLiteral("Falha de Comunicação (Sem resposta do servidor)"), QStringLiteral("Não Houve Integração"), 1};
     return {QStringLiteral("ERRO DESCONHECIDO"), pendencias, 1};
+}
+
+QString EnderecoServico(const QString& url, const QString& servico)
+{
+    qsizetype fim = url.size();
+    for (const QChar c : {u'?', u'#'})
+        if (const qsizetype at = url.indexOf(c); at >= 0)
+            fim = std::min(fim, at);
+    QString base = url.left(fim);
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    QString caminho = servico;
+    while (caminho.startsWith(QLatin1Char('/')))
+        caminho.remove(0, 1);
+    return base + QLatin1Char('/') + caminho + url.mid(fim);
 }

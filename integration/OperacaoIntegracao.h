@@ -30,5 +30,17 @@ ClassificacaoIntegracao ClassificaStatus(int status);
 
 // Status code logged for a refused connection (the socket error number).
 constexpr int StatusConexaoRecusada = 10061;
-// Status code logged for every other failure without a usable reply.
+// Status code logged for a server that did not answer in time (the socket
+// error number of a time-out).
+constexpr int StatusTempoEsgotado = 10060;
+// Status code logged for any other transport failure (TLS, name lookup, a
+// broken transfer): no HTTP status at all.
+constexpr int StatusSemResposta = 0;
+// Status code logged for a reply the module could not take (outside the
+// envelope, a status other than "OK") and for other failures.
 constexpr int StatusFalhaGeral = 404;
+
+// The "<base>/<service>" address of a service: the service goes into the
+// path of the stored address, before its query or fragment
+// ("https://h/api?token=x" -> "https://h/api/inventario?token=x").
+QString EnderecoServico(const QString& url, const QString& servico);

@@ -66,6 +66,40 @@ bool statusDeSucesso(int status)
     return status >= 200 && status <= 299;
 }
 
+// A failure without any HTTP reply, told in Portuguese (curl's own sentence
+// is English), with the code its log row is classified by.
+struct FalhaTransporte {
+    QString mensagem;
+    int codigo;
+};
+
+FalhaTransporte falhaTransporte(const http::TransportError& erro, const QString& api)
+{
+    const QString endereco = QString::fromStdString(erro.address());
+    switch (erro.kind()) {
+    case http::TransportError::Kind::InvalidUrl:
+        return {UrlInvalida.arg(api, endereco), StatusFalhaGeral};
+    case http::TransportError::Kind::ConnectionRefused:
+        return {QStringLiteral("Conexão recusada pelo servidor da API %1 (%2). Verifique se o serviço está no ar.")
+                    .arg(api, endereco),
+                StatusConexaoRecusada};
+    case http::TransportError::Kind::Timeout:
+        return {QStringLiteral("O servidor da API %1 não respondeu no tempo limite (%2).").arg(api, endereco),
+                StatusTempoEsgotado};
+    case http::TransportError::Kind::Tls:
+        return {QStringLiteral("Não foi possível estabelecer uma conexão segura com o servidor da API %1 (%2): "
+                               "certificado não confiável ou conexão TLS recusada.")
+                    .arg(api, endereco),
+                StatusSemResposta};
+    case http::TransportError::Kind::Other:
+        break;
+    }
+    return {QStringLiteral("Falha de comunicação com o servidor da API %1 (%2), código %3.")
+                .arg(api, endereco)
+                .arg(erro.curlCode()),
+            StatusSemResposta};
+}
+
 } // namespace
 
 TConexao::TConexao(QObject* owner)
@@ -222,10 +256,10 @@ TTipoOperacao TConexao::RetornaTipoOperacao(const QString& AOperacao) const
     return TipoOperacaoDaLetra(AOperacao);
 }
 
-nlohmann::ordered_json TConexao::RetornaErroJson(const QString& AMensagem) const
+nlohmann::ordered_json TConexao::RetornaErroJson(const QString& AMensagem, int ACodigo) const
 {
     nlohmann::ordered_json erro = nlohmann::ordered_json::object();
-    erro["errorCode"] = "404";
+    erro["errorCode"] = std::to_string(ACodigo);
     erro["status"] = "Erro";
     erro["message"] = AMensagem.toStdString();
     return erro;
@@ -255,13 +289,13 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
     auto registraFalha = [&](const std::exception& error) {
         falhou = true;
         mensagemFalha = MensagemExcecao(error);
-        const auto* transporte = dynamic_cast<const http::TransportError*>(&error);
-        if (transporte && transporte->kind() == http::TransportError::Kind::InvalidUrl)
-            mensagemFalha = UrlInvalida.arg(TDadosAPI->fieldByName(QStringLiteral("NOME")).asString(),
-                                            QString::fromStdString(transporte->address()));
-        codigoFalha = transporte && transporte->kind() == http::TransportError::Kind::ConnectionRefused
-            ? StatusConexaoRecusada
-            : StatusFalhaGeral;
+        codigoFalha = StatusFalhaGeral;
+        if (const auto* transporte = dynamic_cast<const http::TransportError*>(&error)) {
+            const FalhaTransporte falha
+                = falhaTransporte(*transporte, TDadosAPI->fieldByName(QStringLiteral("NOME")).asString());
+            mensagemFalha = falha.mensagem;
+            codigoFalha = falha.codigo;
+        }
     };
 
     // API row and request.
@@ -280,7 +314,7 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
             if (const std::optional<http::Method> metodo = MetodoHttp(RetornaTipoOperacao(AOperacao))) {
                 http::Request request;
                 request.method = *metodo;
-                request.url = (TDadosAPI->fieldByName(QStringLiteral("URL")).asString() + QLatin1Char('/') + AServico)
+                request.url = EnderecoServico(TDadosAPI->fieldByName(QStringLiteral("URL")).asString(), AServico)
                                   .toStdString();
                 request.headers = {
                     {"Content-Type", "application/json"},
@@ -311,9 +345,11 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
     // reads the status and the body made readable.
     if (!falhou && reply && !statusDeSucesso(reply->status)) {
         const bool negadoSemCorpo = reply->status == 403 && resposta.trimmed().isEmpty();
-        const QString retorno = negadoSemCorpo ? texto(RetornaErroJson(PermissaoNegada)) : resposta;
+        const QString retorno = negadoSemCorpo ? texto(RetornaErroJson(PermissaoNegada, reply->status)) : resposta;
         GravaLog(idApi, AServico, tipoLog, AStatusCode, Aid_integracao, jsonEnvio, retorno, QString(), QString());
-        return interpretado && !negadoSemCorpo ? TextoDeStatus(reply->status, retorno) : retorno;
+        if (!interpretado)
+            return retorno;
+        return negadoSemCorpo ? PermissaoNegada : TextoDeStatus(reply->status, retorno);
     }
 
     if (!falhou) {
@@ -371,7 +407,7 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
         return QStringLiteral("OK");
     }
 
-    const QString retorno = respostaRecusada ? *respostaRecusada : texto(RetornaErroJson(mensagemFalha));
+    const QString retorno = respostaRecusada ? *respostaRecusada : texto(RetornaErroJson(mensagemFalha, codigoFalha));
     GravaLog(idApi, AServico, tipoLog, codigoFalha, Aid_integracao, jsonEnvio, retorno, QString(),
              respostaRecusada ? mensagemFalha : QString());
     throw EIntegracaoException(TextoLegivel(mensagemFalha));

@@ -71,14 +71,16 @@ public:
     //  - for an HTTP error status: the reply body, or the envelope of
     //    "403 : Permissão negada" for a 403 without body (no exception); with
     //    AJsonRetorno "N" the status and the body made readable instead
-    //    (TextoDeStatus), the envelope of the 403 as it is;
+    //    (TextoDeStatus), "403 : Permissão negada" for the 403 without body;
     //  - AJsonRetorno "N": "OK" when the reply's status is "OK"; the reply made
     //    readable when it has no top-level status; any other status fails with
     //    its message. Both are logged once, as a pending failure that keeps the
     //    whole reply, never as concluded;
     //  - otherwise the reply text.
-    // Replies are decoded by the charset they declare. A transport failure (an
-    // address curl refuses, told in Portuguese; refused, time-out, TLS), a reply
+    // The service goes into the path of the stored address, which keeps its
+    // query. Replies are decoded by the charset they declare. A transport
+    // failure (told in Portuguese; logged as refused 10061, time-out 10060,
+    // else 0 = no reply; the envelope's errorCode says the same), a reply
     // without the words status and message, or a failure in interpreting the
     // reply is logged and thrown as EIntegracaoException with the failure's
     // message, made readable (TextoLegivel). A failure to write the log
@@ -89,7 +91,8 @@ public:
 
 private:
     TTipoOperacao RetornaTipoOperacao(const QString& AOperacao) const;
-    nlohmann::ordered_json RetornaErroJson(const QString& AMensagem) const;
+    // {"errorCode": "<ACodigo>", "status": "Erro", "message": AMensagem}.
+    nlohmann::ordered_json RetornaErroJson(const QString& AMensagem, int ACodigo = StatusFalhaGeral) const;
     // The resource of the API AIdApi whose service path is AServico (any case);
     // AServico itself when there is none.
     QString RetornaNomeRecurso(const QVariant& AIdApi, const QString& AServico);

@@ -44,11 +44,37 @@ const Coluna colunasAnalitico[] = {
     {"Data Leitura", "DATA_LEITURA", 173, 0, false, false, false},
 };
 
+// The caption over a column pair, "" for a column alone.
+QString grupoDe(const QString& campo)
+{
+    if (campo.endsWith(QLatin1String("_SALDO")))
+        return QStringLiteral("Saldo");
+    if (campo.endsWith(QLatin1String("_CONTAGEM")))
+        return QStringLiteral("Contagem");
+    if (campo.endsWith(QLatin1String("_DIFERENCA")))
+        return QStringLiteral("Diferença");
+    return {};
+}
+
 constexpr double linhaGrupo = 31;    // captions over column pairs
 constexpr double linhaTitulos = 35.5;
 constexpr double alturaTitulo = 3.5;
 
 } // namespace
+
+QList<std::pair<QString, QString>> RelatorioFechamentoContagem::colunas(bool analitico)
+{
+    const Coluna* inicio = analitico ? std::begin(colunasAnalitico) : std::begin(colunasSintetico);
+    const Coluna* fim = analitico ? std::end(colunasAnalitico) : std::end(colunasSintetico);
+    QList<std::pair<QString, QString>> out;
+    for (const Coluna* c = inicio; c != fim; ++c) {
+        const QString campo = QString::fromLatin1(c->campo);
+        const QString grupo = grupoDe(campo);
+        const QString titulo = QString::fromUtf8(c->titulo);
+        out.append({campo, grupo.isEmpty() ? titulo : titulo + QLatin1Char(' ') + grupo});
+    }
+    return out;
+}
 
 RelatorioFechamentoContagem::RelatorioFechamentoContagem(bool analitico_, db::Query* dados)
     : analitico(analitico_)

@@ -2,6 +2,11 @@
 
 #include "report/Report.h"
 
+#include <QList>
+#include <QString>
+
+#include <utility>
+
 namespace db {
 class Query;
 }
@@ -19,6 +24,11 @@ class Query;
 class RelatorioFechamentoContagem : public report::Report {
 public:
     RelatorioFechamentoContagem(bool analitico, db::Query* dados);
+
+    // The printed columns in order: field name and the caption a spreadsheet
+    // gives it (the column's heading, followed by the caption over its pair:
+    // "Qtde Saldo").
+    static QList<std::pair<QString, QString>> colunas(bool analitico);
 
     const bool analitico;
     report::Image* ppImage1 = nullptr;        // owned by the page header

@@ -10,6 +10,7 @@
 #include "inventory/LinhaFechamento.h"
 #include "inventory/TF_InventarioDetalhe.h"
 #include "inventory/TelasFechamento.h"
+#include "inventory/Traducoes.h"
 #include "session/ServerRoutines.h"
 #include "ui/BusyNote.h"
 #include "ui/DataGrid.h"
@@ -28,6 +29,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -58,7 +60,13 @@ void montaLista(ui::DataGrid& g)
     g.addColumn(QStringLiteral("PESO_CONTAGEM"), QStringLiteral("Peso"), 80).setBand(contagem).setReadOnly(true);
     g.addColumn(QStringLiteral("QUANTIDADE_DIFERENCA"), QStringLiteral("Qtde."), 70).setBand(diferenca).setReadOnly(true);
     g.addColumn(QStringLiteral("PESO_DIFERENCA"), QStringLiteral("Peso"), 80).setBand(diferenca).setReadOnly(true);
-    g.addColumn(QStringLiteral("CRITICA"), QStringLiteral("Crítica"), 260).setBand(critica).setReadOnly(true);
+    // Wide enough for the longest critique in the grid's font.
+    const int larguraCritica = g.fontMetrics().horizontalAdvance(
+                                   QStringLiteral("(003) Lido código EAN de produto com unidade de medida peso"))
+                               + 2 * g.fontMetrics().averageCharWidth();
+    g.addColumn(QStringLiteral("CRITICA"), QStringLiteral("Crítica"), std::max(260, larguraCritica))
+        .setBand(critica)
+        .setReadOnly(true);
     g.addColumn(QStringLiteral("SEQUENCIAL_PRODUTO"), QStringLiteral("Sequencial"), 60).setVisible(false).setReadOnly(true);
     g.addColumn(QStringLiteral("CASO"), QStringLiteral("Caso"), 30).setVisible(false).setReadOnly(true);
 }
@@ -77,7 +85,7 @@ void montaLeituras(ui::DataGrid& g, db::Query* leituras)
 void formatosLista(db::Query& q)
 {
     for (const char* n : {"QUANTIDADE_CONTAGEM", "QUANTIDADE_DIFERENCA", "SALDO_QUANTIDADE"})
-        q.fieldByName(QString::fromLatin1(n)).displayFormat = QStringLiteral(",00");
+        q.fieldByName(QString::fromLatin1(n)).displayFormat = QStringLiteral(",0"); // plain integers, "2" not "02"
     for (const char* n : {"PESO_CONTAGEM", "PESO_DIFERENCA", "SALDO_PESO"})
         q.fieldByName(QString::fromLatin1(n)).displayFormat = QStringLiteral(",#0.00");
 }
@@ -167,7 +175,8 @@ TF_FechamentoContagemInventario::TF_FechamentoContagemInventario(QWidget* pOwner
     grdFechamento->setDataSource(dsFechamento);
     montaLista(*grdFechamento);
     montaLeituras(*grdFechamento, qryFechamentoItem);
-    grdFechamento->setAutoWidth(true);
+    // Columns keep their widths (the critique whole); the grid scrolls sideways.
+    grdFechamento->setAutoWidth(false);
     grdFechamento->setImmediatePost(true);
     grdFechamento->setEditing(true);
     ui::connectGuarded(grdFechamento, &ui::DataGrid::valueChanged, this, [this](int column, int) {
@@ -179,7 +188,7 @@ TF_FechamentoContagemInventario::TF_FechamentoContagemInventario(QWidget* pOwner
     cxGrid1->setDataSource(dsFechamentoFalhas);
     montaLista(*cxGrid1);
     cxGrid1->columnByField(QStringLiteral("ATUALIZAR"))->setVisible(false);
-    cxGrid1->setAutoWidth(true);
+    cxGrid1->setAutoWidth(false);
     montaLeituras(*cxGrid1, qryFechamentoItemFalhas);
     ui::connectGuarded(cxGrid1, &ui::DataGrid::valueChanged, this, [this](int column, int) {
         if (cxGrid1->column(column).fieldName() == QLatin1String("ATUALIZAR"))
@@ -194,6 +203,7 @@ TF_FechamentoContagemInventario::TF_FechamentoContagemInventario(QWidget* pOwner
     layout->addWidget(Splitter, 1);
     setClientSize(1100, 640);
     FormCreate();
+    inventario::traduzJanela(this);
 
     qryInventario->paramByName(QStringLiteral("id_inventario")).setAsFloat(pIdInventario);
     qryInventario->open();

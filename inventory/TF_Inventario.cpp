@@ -6,6 +6,7 @@
 #include "db/SqlText.h"
 #include "inventory/InventarioSql.h"
 #include "inventory/TF_InventarioDetalhe.h"
+#include "inventory/Traducoes.h"
 #include "inventory/ValidacaoCabecalho.h"
 #include "session/ServerRoutines.h"
 #include "ui/DataGrid.h"
@@ -41,6 +42,7 @@ TF_Inventario::TF_Inventario(QWidget* parent)
     resize(927, 563);
     buildControls();
     FormCreate();
+    inventario::traduzJanela(this);
 }
 
 TF_Inventario::~TF_Inventario()

@@ -9,6 +9,7 @@
 #include "inventory/ListaItens.h"
 #include "inventory/TF_Inventario.h"
 #include "inventory/TF_RelFechamentoContagemInventario.h"
+#include "inventory/Traducoes.h"
 #include "session/ServerRoutines.h"
 #include "ui/DataGrid.h"
 #include "ui/DataSource.h"
@@ -104,6 +105,7 @@ TF_InventarioDetalhe::TF_InventarioDetalhe(TF_Inventario* registro)
     FirstTabField = dbCodAlmoxarifado;
     setClientSize(760, 600);
     F_InventarioDetalhe = this;
+    inventario::traduzJanela(this);
 }
 
 TF_InventarioDetalhe::~TF_InventarioDetalhe()

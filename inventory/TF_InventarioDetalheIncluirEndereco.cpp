@@ -10,6 +10,7 @@
 #include "inventory/InventarioSql.h"
 #include "inventory/TF_Inventario.h"
 #include "inventory/TF_InventarioDetalhe.h"
+#include "inventory/Traducoes.h"
 #include "ui/Guard.h"
 #include "ui/Icons.h"
 #include "ui/Interaction.h"
@@ -122,6 +123,7 @@ TF_InventarioDetalheIncluirEndereco::TF_InventarioDetalheIncluirEndereco(TF_Inve
     FirstTabField = Edt_Camara;
     setClientSize(470, 150);
     F_InventarioDetalheIncluirEndereco = this;
+    inventario::traduzJanela(this);
 }
 
 TF_InventarioDetalheIncluirEndereco::~TF_InventarioDetalheIncluirEndereco()

@@ -7,6 +7,7 @@
 #include "inventory/InventarioSql.h"
 #include "inventory/RelFechamentoContagemSql.h"
 #include "inventory/RelatorioFechamentoContagem.h"
+#include "inventory/Traducoes.h"
 #include "report/Render.h"
 #include "session/SessaoBanco.h"
 #include "session/ServerRoutines.h"
@@ -106,6 +107,7 @@ TF_RelFechamentoContagemInventario::TF_RelFechamentoContagemInventario(QWidget* 
     ppReport2->beforePrint = [this] { ppReport2BeforePrint(); };
 
     setClientSize(340, 130);
+    inventario::traduzJanela(this);
 }
 
 TF_RelFechamentoContagemInventario::~TF_RelFechamentoContagemInventario() = default;
@@ -127,9 +129,15 @@ void TF_RelFechamentoContagemInventario::B_ImprimeClick(QObject* Sender)
 
 void TF_RelFechamentoContagemInventario::formatos(db::Query& q)
 {
-    // Column titles of the export as the report names its columns.
+    // The export shows the report's columns under the report's captions; the
+    // query's other fields (keys, case numbers) stay out.
     for (int c = 0; c < q.fieldCount(); ++c)
-        q.field(c).displayLabel = q.field(c).name().toUpper();
+        q.field(c).visible = false;
+    for (const auto& [campo, titulo] : RelatorioFechamentoContagem::colunas(&q == qryRelFechamento)) {
+        db::Field& f = q.fieldByName(campo);
+        f.visible = true;
+        f.displayLabel = titulo;
+    }
     for (const char* f : {"QUANTIDADE_CONTAGEM", "QUANTIDADE_DIFERENCA", "QUANTIDADE_SALDO"})
         q.fieldByName(QString::fromLatin1(f)).displayFormat = QStringLiteral(",00");
     for (const char* f : {"PESO_CONTAGEM", "PESO_DIFERENCA", "PESO_SALDO"})

@@ -157,11 +157,17 @@ TF_DetailGrid5::TF_DetailGrid5(QWidget* parent)
                    QStringLiteral("Do you delete record?")); // IDS_0
     lang.addString(QStringLiteral("Dados alterados. Deseja gravar o registro?"), QStringLiteral("Desea gravar el registro?"),
                    QStringLiteral("Do you save record?")); // IDS_1
-    const ui::DialogTexts english{.warning = QStringLiteral("Warning"), .error = QStringLiteral("Error"),
-                                  .information = QStringLiteral("Information"), .confirmation = QStringLiteral("Confirm"),
-                                  .yes = QStringLiteral("&Yes"), .no = QStringLiteral("&No"), .ok = QStringLiteral("OK"),
-                                  .cancel = QStringLiteral("Cancel")};
-    lang.setDialogTexts(english, english, english);
+    // The captions stay the English words in every language; the buttons speak
+    // the user's language.
+    const auto comLegendasInglesas = [](ui::DialogTexts texts) {
+        texts.warning = QStringLiteral("Warning");
+        texts.error = QStringLiteral("Error");
+        texts.information = QStringLiteral("Information");
+        texts.confirmation = QStringLiteral("Confirm");
+        return texts;
+    };
+    lang.setDialogTexts(comLegendasInglesas(ui::defaultDialogTexts(1)), comLegendasInglesas(ui::defaultDialogTexts(2)),
+                        comLegendasInglesas(ui::defaultDialogTexts(3)));
 
     KeyPreview = ui::EnterAsTab::install(this);
     OnShow = [this](QObject* sender) { FormShow(sender); };

@@ -42,6 +42,7 @@ public:
     int deadSpace = 30;
     void setZoom(ZoomMode mode, int percent = 100);
     ZoomMode zoomMode() const { return m_zoomMode; }
+    int zoomPercent() const { return m_percent; }
     double scale() const;          // 1.0 = 100 %
 
     int pageCount() const;

@@ -2,6 +2,8 @@
 
 #include "forms/base/ToolBarFrame.h"
 #include "forms/report/ReportViewer.h"
+#include "forms/report/TF_RelatorioExportar.h"
+#include "report/Render.h"
 #include "report/Report.h"
 #include "ui/Guard.h"
 #include "ui/Interaction.h"
@@ -49,6 +51,8 @@ TF_Preview::TF_Preview(QWidget* parent)
                            QStringLiteral("exit"));
     B_Imprime = bar.addButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
                               QStringLiteral("Imprimir o relatório"), QStringLiteral("print"));
+    B_SalvaPdf = bar.addButton(QStringLiteral("B_SalvaPdf"), QStringLiteral("Sal&var"),
+                               QStringLiteral("Salvar o relatório em PDF"), QStringLiteral("save"));
     bar.addDivider(QStringLiteral("Separador1"), 8);
     B_Primeira = bar.addButton(QStringLiteral("B_Primeira"), QStringLiteral("|◀"), QStringLiteral("Primeira página"));
     B_Anterior = bar.addButton(QStringLiteral("B_Anterior"), QStringLiteral("◀"), QStringLiteral("Página anterior"));
@@ -98,11 +102,14 @@ TF_Preview::TF_Preview(QWidget* parent)
                                    PopupMenu1);
     Zoom1 = ui::addCommand(this, QStringLiteral("Zoom1"), QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z),
                            [this] { AdrockComboBox1->setFocus(Qt::ShortcutFocusReason); }, PopupMenu1);
+    SalvaPdf1 = ui::addCommand(this, QStringLiteral("SalvaPdf1"), QStringLiteral("Salvar em PDF ..."),
+                               QKeySequence(Qt::CTRL | Qt::Key_S), [this] { B_SalvaPdfClick(); }, PopupMenu1);
     Sair1 = ui::addCommand(this, QStringLiteral("Sair1"), QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape),
                            [this] { close(); }, PopupMenu1);
 
     ui::connectGuarded(B_Sair, &QToolButton::clicked, this, [this] { close(); });
     ui::connectGuarded(B_Imprime, &QToolButton::clicked, this, [this] { B_ImprimeClick(); });
+    ui::connectGuarded(B_SalvaPdf, &QToolButton::clicked, this, [this] { B_SalvaPdfClick(); });
     ui::connectGuarded(B_Primeira, &QToolButton::clicked, this, [this] { ppViewer1->firstPage(); });
     ui::connectGuarded(B_Anterior, &QToolButton::clicked, this, [this] { ppViewer1->priorPage(); });
     ui::connectGuarded(B_Proxima, &QToolButton::clicked, this, [this] { ppViewer1->nextPage(); });
@@ -131,7 +138,17 @@ void TF_Preview::showEvent(QShowEvent* event)
 void TF_Preview::FormShow()
 {
     Executed = false;
-    AdrockComboBox1->setCurrentIndex(0);
+    // The list reads the zoom the viewer has (the listing opens on the whole page).
+    using Z = forms::ReportViewer::ZoomMode;
+    switch (ppViewer1->zoomMode()) {
+    case Z::PageWidth: AdrockComboBox1->setCurrentIndex(0); break;
+    case Z::WholePage: AdrockComboBox1->setCurrentIndex(1); break;
+    case Z::Percent: {
+        const int i = AdrockComboBox1->findText(QString::number(ppViewer1->zoomPercent()) + QLatin1Char('%'));
+        AdrockComboBox1->setCurrentIndex(i >= 0 ? i : 2);
+        break;
+    }
+    }
     NumEdit1->setFocus(Qt::OtherFocusReason);
     if (NumEdit1->hasFocus() && !Executed)
         NumEdit1Enter();
@@ -169,6 +186,27 @@ void TF_Preview::AdrockComboBox1Change()
 void TF_Preview::B_ImprimeClick()
 {
     ppViewer1->print();
+}
+
+void TF_Preview::B_SalvaPdfClick()
+{
+    report::Report* relatorio = ppViewer1->report();
+    if (!relatorio)
+        return;
+    QString arquivo = ui::interaction().saveFileName(QStringLiteral("Salvar"), QString(),
+                                                     QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"), this);
+    if (arquivo.isEmpty())
+        return;
+    arquivo = TF_RelatorioExportar::comExtensao(arquivo, QStringLiteral("pdf"));
+    {
+        ui::BusyCursor busy;
+        if (const auto documento = ppViewer1->document())
+            report::writePdf(*relatorio, *documento, arquivo);
+        else
+            report::writePdf(*relatorio, arquivo);
+    }
+    ui::interaction().messageDlg(QStringLiteral("Relatório exportado com sucesso"), ui::DlgType::Information,
+                                 ui::mbOk, this);
 }
 
 bool TF_Preview::NumEdit1KeyDown(int key, Qt::KeyboardModifiers modifiers)
@@ -222,6 +260,16 @@ bool TF_Preview::NumEdit1KeyDown(int key, Qt::KeyboardModifiers modifiers)
 bool TF_Preview::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == NumEdit1) {
+        // The window's commands win over the edit's own keys (Ctrl+Z is Zoom
+        // here, not Undo).
+        if (event->type() == QEvent::ShortcutOverride) {
+            const QKeySequence tecla(static_cast<QKeyEvent*>(event)->keyCombination());
+            for (const QAction* comando : {Imprime1, IrParaPagina1, Zoom1, SalvaPdf1})
+                if (comando->shortcut() == tecla) {
+                    event->ignore();
+                    return true;
+                }
+        }
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             bool handled = false;

@@ -22,7 +22,8 @@ class ReportViewer;
 // the page box NumEdit1 with its keys, the zoom list, the status line, print
 // and exit. Execute shows it modally (through the interaction seam) on a
 // report the caller owns; the report is generated again the first time the
-// page box gets the focus after each showing. Opens maximised.
+// page box gets the focus after each showing. Opens maximised, the zoom list
+// reading the viewer's zoom. "Salvar" (Ctrl+S) writes the report as PDF.
 class TF_Preview : public QDialog {
     Q_OBJECT
 public:
@@ -31,6 +32,7 @@ public:
     forms::ReportViewer* ppViewer1 = nullptr;
     QToolButton* B_Sair = nullptr;
     QToolButton* B_Imprime = nullptr;
+    QToolButton* B_SalvaPdf = nullptr;
     QToolButton* B_Primeira = nullptr;
     QToolButton* B_Anterior = nullptr;
     QToolButton* B_Proxima = nullptr;
@@ -44,6 +46,7 @@ public:
     QAction* Imprime1 = nullptr;
     QAction* IrParaPagina1 = nullptr;
     QAction* Zoom1 = nullptr;
+    QAction* SalvaPdf1 = nullptr;
     QAction* Sair1 = nullptr;
     bool Executed = false;
 
@@ -55,6 +58,8 @@ public:
     void NumEdit1Exit();
     void AdrockComboBox1Change();
     void B_ImprimeClick();
+    // Asks for a file name and writes the report there as PDF.
+    void B_SalvaPdfClick();
     // A key of the page box; true when it was handled.
     bool NumEdit1KeyDown(int key, Qt::KeyboardModifiers modifiers);
 

@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <vector>
+
 std::function<bool(const QString&)> TF_Print_Form5::AbreArquivo = [](const QString& fileName) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
 };
@@ -99,14 +101,18 @@ void TF_Print_Form5::exportar_excel2(db::Query* Q_Registro, const QString& camin
         xlsx::Worksheet sheet = book.addWorksheet(QStringLiteral("Relatório"));
         lxw_format* data = book.numberFormat(QStringLiteral("dd/mm/yyyy"));
         lxw_format* dataHora = book.numberFormat(QStringLiteral("dd/mm/yyyy hh:mm:ss"));
-        const int campos = Q_Registro->fieldCount();
-        for (int c = 0; c < campos; ++c)
-            sheet.writeString(0, c, rotulo(Q_Registro->field(c)));
+        // Hidden fields are the query's own (keys, case numbers): not for people.
+        std::vector<int> campos;
+        for (int i = 0; i < Q_Registro->fieldCount(); ++i)
+            if (Q_Registro->field(i).visible)
+                campos.push_back(i);
+        for (int c = 0; c < int(campos.size()); ++c)
+            sheet.writeString(0, c, rotulo(Q_Registro->field(campos[c])));
         const int linhas = Q_Registro->recordCount();
         for (int r = 0; r < linhas; ++r) {
-            for (int c = 0; c < campos; ++c) {
-                const db::Field& f = Q_Registro->field(c);
-                const QVariant v = Q_Registro->valueAt(r, c);
+            for (int c = 0; c < int(campos.size()); ++c) {
+                const db::Field& f = Q_Registro->field(campos[c]);
+                const QVariant v = Q_Registro->valueAt(r, campos[c]);
                 if (v.isNull())
                     continue; // an empty cell, for every kind
                 switch (f.kind()) {

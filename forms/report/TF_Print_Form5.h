@@ -61,9 +61,9 @@ public:
 
     // The preview window on the report, modal; released afterwards, also on failure.
     void Preview(QObject* Sender, report::Report* Report);
-    // The query's rows into an .xlsx file: sheet "Relatório", a header row of
-    // display names, numbers and dates typed, other kinds as display text,
-    // nulls as empty cells. One message for any failure.
+    // The query's visible fields into an .xlsx file: sheet "Relatório", a
+    // header row of display names, numbers and dates typed, other kinds as
+    // display text, nulls as empty cells. One message for any failure.
     void exportar_excel2(db::Query* Q_Registro, const QString& caminho);
     // The same writer with the messages and column widths of the spreadsheet
     // program path: overwrite question, values typed by what their text reads

@@ -6,6 +6,7 @@
 #include "ui/Interaction.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,11 +57,24 @@ void TF_RelatorioExportar::FormShow()
 
 void TF_RelatorioExportar::b_arquivoClick()
 {
-    // SaveDialog1: default extension xlsx.
+    // SaveDialog1: the chosen format's extension (xlsx first).
+    const bool pdf = cxComboFormaExportar->currentText() == QLatin1String("PDF");
+    const QString ext = pdf ? QStringLiteral("pdf") : QStringLiteral("xlsx");
     const QString escolhido = ui::interaction().saveFileName(QStringLiteral("Salvar"), caminho->text(),
-                                                             QStringLiteral("*.xlsx"), QStringLiteral("xlsx"), this);
+                                                             QStringLiteral("*.") + ext, ext, this);
     if (!escolhido.isEmpty())
         caminho->setText(escolhido);
+}
+
+QString TF_RelatorioExportar::comExtensao(const QString& path, const QString& ext)
+{
+    const QString sufixo = QFileInfo(path).suffix();
+    if (sufixo.compare(ext, Qt::CaseInsensitive) == 0)
+        return path;
+    for (const QString outro : {QStringLiteral("xlsx"), QStringLiteral("xls"), QStringLiteral("pdf")})
+        if (sufixo.compare(outro, Qt::CaseInsensitive) == 0)
+            return path.left(path.size() - sufixo.size()) + ext;
+    return path + QLatin1Char('.') + ext;
 }
 
 void TF_RelatorioExportar::B_LocalizaClick()
@@ -74,7 +88,7 @@ void TF_RelatorioExportar::B_LocalizaClick()
         return;
     }
     if (cxComboFormaExportar->currentText() == QLatin1String("PDF"))
-        F_Print_Form5->exportar_pdf(ppRelatorio, caminho->text() + QStringLiteral(".pdf"));
+        F_Print_Form5->exportar_pdf(ppRelatorio, comExtensao(caminho->text(), QStringLiteral("pdf")));
     else if (cxComboFormaExportar->currentText() == QLatin1String("Excel"))
-        F_Print_Form5->exportar_excel2(Q_Registro, caminho->text());
+        F_Print_Form5->exportar_excel2(Q_Registro, comExtensao(caminho->text(), QStringLiteral("xlsx")));
 }

@@ -16,8 +16,9 @@ class Report;
 
 // The export dialog ("Exportar"): the format (Excel or PDF), the path typed
 // or chosen with the file button, and "&Salvar", which runs the export
-// routines of its own TF_Print_Form5 (created and released with it). PDF
-// appends ".pdf" to whatever path was given.
+// routines of its own TF_Print_Form5 (created and released with it). The
+// path gets the format's extension when it has none, and in place of the
+// other format's (".xlsx" <-> ".pdf").
 class TF_RelatorioExportar : public TF_Consult_Form5 {
     Q_OBJECT
 public:
@@ -37,4 +38,8 @@ public:
     void FormShow() override;
     void B_LocalizaClick() override;
     void b_arquivoClick();
+
+    // path with the extension ext ("pdf", "xlsx"): kept when it is already
+    // there (any case), put in place of another export type's, else added.
+    static QString comExtensao(const QString& path, const QString& ext);
 };

@@ -219,7 +219,7 @@ double strToFloat(const QString& s)
 {
     double value = 0;
     if (!tryStrToFloat(s, value))
-        throw ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(s).toStdString());
+        throw ConvertError(QStringLiteral("'%1' não é um número válido").arg(s).toStdString());
     return value;
 }
 
@@ -260,6 +260,30 @@ QString dateTimeToStr(const QDateTime& dt)
     if (dt.time() != QTime(0, 0))
         out += u' ' + timeToStr(dt.time());
     return out;
+}
+
+QString completeTypedDate(const QString& s)
+{
+    const QString t = s.trimmed();
+    const qsizetype blank = t.indexOf(u' ');
+    QString date = blank < 0 ? t : t.left(blank);
+    const QString rest = blank < 0 ? QString() : t.mid(blank);
+    const DateOrder order = dateOrder(formatSettings().shortDateFormat);
+    if (allAsciiDigits(date) && (date.size() == 8 || date.size() == 6)) {
+        const int yearDigits = date.size() - 4;
+        QStringList parts;
+        qsizetype at = 0;
+        for (const QChar f : order.fields) {
+            const int width = f == u'y' ? yearDigits : 2;
+            parts << date.mid(at, width);
+            at += width;
+        }
+        date = parts.join(order.separator);
+    } else {
+        for (const QChar other : {u'.', u'-', u'/'})
+            date.replace(other, order.separator);
+    }
+    return date + rest;
 }
 
 std::optional<QDateTime> strToDateTime(const QString& s)

@@ -26,7 +26,7 @@ QString floatToStr(double v);
 
 // Sign, digits, one decimal separator, optional exponent ("1,5E3"); blanks around
 // are ignored. No thousands separators. Throws ConvertError
-// "'<s>' is not a valid floating point value".
+// "'<s>' não é um número válido".
 double strToFloat(const QString& s);
 bool tryStrToFloat(const QString& s, double& out);
 
@@ -44,6 +44,12 @@ QString timeToStr(const QTime& t);
 // years within 50 years of today), optionally followed by a time "hh:nn" or
 // "hh:nn:ss". Local time; nullopt for anything that is not a real date and time.
 std::optional<QDateTime> strToDateTime(const QString& s);
+
+// A date as people type it, in the short date format's order: digits only
+// ("01012020", "010120") get the separators, "." and "-" become the format's
+// separator; a time after a blank is kept. Anything else comes back trimmed,
+// for strToDateTime to accept or refuse.
+QString completeTypedDate(const QString& s);
 
 // Text of a value: null (or invalid) -> ""; floating point -> floatToStr;
 // integers -> decimal; QDate -> dateToStr; QDateTime -> dateTimeToStr;

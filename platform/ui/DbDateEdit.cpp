@@ -34,7 +34,7 @@ DbDateEdit::DbDateEdit(QWidget* parent)
 
 QDate DbDateEdit::date() const
 {
-    const auto dt = core::strToDateTime(text());
+    const auto dt = core::strToDateTime(core::completeTypedDate(text()));
     return dt ? dt->date() : QDate();
 }
 
@@ -47,7 +47,7 @@ void DbDateEdit::showValue(const db::Field* field)
 
 void DbDateEdit::storeValue(db::Field& field)
 {
-    const QString typed = text().trimmed();
+    const QString typed = core::completeTypedDate(text());
     if (typed.isEmpty()) {
         field.clear();
         return;

@@ -10,7 +10,8 @@
 namespace ui {
 
 // Date of a field in the short date format of the format settings; an empty
-// text is null. A typed date is committed on leaving (a text that is not a
+// text is null, and a date typed without separators ("01012020") is read in
+// the format's order. A typed date is committed on leaving (a text that is not a
 // date fails there, and the focus stays); a date picked from the calendar
 // button is written at once. A date-and-time field keeps a typed time, else
 // gets midnight. Read-only through QLineEdit::setReadOnly, which also hides

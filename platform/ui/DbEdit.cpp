@@ -1,6 +1,8 @@
 #include "ui/DbEdit.h"
 
+#include "core/FormatSettings.h"
 #include "db/Field.h"
+#include "ui/Interaction.h"
 #include "ui/Guard.h"
 
 #include <QKeyEvent>
@@ -67,10 +69,28 @@ void DbEdit::storeValue(db::Field& field)
         field.setAsString(text());
 }
 
+bool DbEdit::admitsCharacter(QChar ch) const
+{
+    const db::Field* f = field();
+    if (!f || !f->isNumeric() || ch.unicode() < 32 || ch.unicode() == 127)
+        return true;
+    if ((ch.isDigit() && ch.unicode() < 128) || ch == u'-')
+        return true;
+    return f->kind() == db::FieldKind::Float && ch == core::formatSettings().decimalSeparator;
+}
+
 void DbEdit::keyPressEvent(QKeyEvent* event)
 {
     if (escapeDropsChange(event)) {
         selectAll();
+        return;
+    }
+    // A number field takes digits, the sign and (with decimals) the separator.
+    const QString typed = event->text();
+    if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && typed.size() == 1 && !isReadOnly()
+        && !admitsCharacter(typed.at(0))) {
+        interaction().beep();
+        event->accept();
         return;
     }
     if (!admitKey(event, false, isReadOnly()))

@@ -12,16 +12,54 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 
+#include <algorithm>
 #include <map>
 
 namespace ui {
 
 namespace {
 
+QWidget* ownerWindow(QWidget* w)
+{
+    return w && w->parentWidget() ? w->parentWidget()->window() : nullptr;
+}
+
+// The window a box belongs to: the caller's window, or the nearest shown
+// window above it when that one is hidden (a report form that ran its export
+// from a dialog), else the modal or active window. A box owned by a window
+// under a modal one would lift that window above the modal one: the box goes
+// to the modal window then.
 QWidget* dialogParent(QWidget* parent)
 {
-    return parent ? parent : QApplication::activeWindow();
+    QWidget* shown = parent ? parent->window() : nullptr;
+    while (shown && !shown->isVisible())
+        shown = ownerWindow(shown);
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!shown)
+        return modal ? modal : QApplication::activeWindow();
+    if (modal)
+        for (QWidget* w = shown; w != modal; w = ownerWindow(w))
+            if (!w)
+                return modal; // shown is not the modal window nor one of its own
+    return shown;
+}
+
+// Over the middle of its owner, kept on the owner's screen.
+void centreOn(QWidget* dialog, const QWidget* owner)
+{
+    if (!owner)
+        return;
+    dialog->adjustSize();
+    QRect frame = dialog->frameGeometry();
+    frame.moveCenter(owner->frameGeometry().center());
+    if (const QScreen* screen = owner->screen()) {
+        const QRect area = screen->availableGeometry();
+        frame.moveLeft(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - frame.width())));
+        frame.moveTop(std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() - frame.height())));
+    }
+    dialog->move(frame.topLeft());
 }
 
 // Classic boxes break lines with "\r\n" or a lone "\r"; Qt's label wants "\n".
@@ -61,7 +99,8 @@ QMessageBox::ButtonRole roleOf(DlgButton b)
 int runBox(const QString& text, const QString& caption, MsgIcon icon, int flags, const DialogTexts& texts,
            QWidget* parent)
 {
-    QMessageBox box(qtIcon(icon), caption, displayText(text), QMessageBox::NoButton, dialogParent(parent));
+    QWidget* owner = dialogParent(parent);
+    QMessageBox box(qtIcon(icon), caption, displayText(text), QMessageBox::NoButton, owner);
     box.setTextFormat(Qt::PlainText);
     std::map<QAbstractButton*, int> results;
     QPushButton* first = nullptr;
@@ -78,6 +117,7 @@ int runBox(const QString& text, const QString& caption, MsgIcon icon, int flags,
         box.setDefaultButton(first);
     if (escape)
         box.setEscapeButton(escape);
+    centreOn(&box, owner);
     box.exec();
     const auto it = results.find(box.clickedButton());
     if (it != results.end())
@@ -90,13 +130,15 @@ public:
     int messageBox(const QString& text, const QString& caption, MsgIcon icon, MsgButtons buttons,
                    QWidget* parent) override
     {
-        return runBox(text, caption, icon, buttonFlags(buttons), defaultDialogTexts(activeLanguage()), parent);
+        return runBox(translatedMessage(text), translatedMessage(caption), icon, buttonFlags(buttons),
+                      defaultDialogTexts(activeLanguage()), parent);
     }
 
     int messageDlg(const QString& text, DlgType type, int buttons, QWidget* parent) override
     {
         const DialogTexts texts = dialogTexts(parent);
-        return runBox(text, texts.caption(type), iconFor(type), buttons ? buttons : int(mbOk), texts, parent);
+        return runBox(translatedMessage(text), texts.caption(type), iconFor(type), buttons ? buttons : int(mbOk),
+                      texts, parent);
     }
 
     int showModal(QDialog* window) override
@@ -138,6 +180,7 @@ QtInteraction& production()
 
 Interaction* installed = nullptr;                // not owned
 QPointer<core::LanguageDispatcher> dispatcher;   // not owned
+MessageTranslator translator;
 
 } // namespace
 
@@ -176,6 +219,19 @@ int activeLanguage()
     return dispatcher ? dispatcher->activeLanguage() : 1;
 }
 
+void setMessageTranslator(MessageTranslator t)
+{
+    translator = std::move(t);
+}
+
+QString translatedMessage(const QString& text)
+{
+    if (!translator || text.isEmpty())
+        return text;
+    const QString translated = translator(text, activeLanguage());
+    return translated.isEmpty() ? text : translated;
+}
+
 QString DialogTexts::caption(DlgType type) const
 {
     switch (type) {
@@ -210,7 +266,7 @@ DialogTexts defaultDialogTexts(int language)
                 QStringLiteral("Confirm"), QStringLiteral("&Yes"), QStringLiteral("&No"), QStringLiteral("OK"),
                 QStringLiteral("Cancel")};
     default:
-        return {QStringLiteral("Aviso"), QStringLiteral("Erro"), QStringLiteral("Informação"),
+        return {QStringLiteral("Advertência"), QStringLiteral("Erro"), QStringLiteral("Informação"),
                 QStringLiteral("Confirmação"), QStringLiteral("&Sim"), QStringLiteral("&Não"), QStringLiteral("OK"),
                 QStringLiteral("Cancelar")};
     }

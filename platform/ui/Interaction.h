@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QDialog;
 class QWidget;
 
@@ -64,6 +66,15 @@ void setLanguageDispatcher(core::LanguageDispatcher* dispatcher);
 core::LanguageDispatcher* languageDispatcher();
 // The active language of that dispatcher, 1 without one.
 int activeLanguage();
+
+// Texts of message boxes and typed dialogs (the message and a box's caption)
+// in the active language: the translator gets the Portuguese text and the
+// language and gives the text to show ("" or the same text: no translation).
+// An empty function (the default) shows every text as given.
+using MessageTranslator = std::function<QString(const QString& text, int language)>;
+void setMessageTranslator(MessageTranslator translator);
+// text in activeLanguage() through the installed translator.
+QString translatedMessage(const QString& text);
 
 // Captions of the typed dialogs and texts of their buttons.
 struct DialogTexts {

@@ -166,9 +166,14 @@ void LanguageComponent::applyItem(const Item& item, int language)
 
 const LanguageComponent* LanguageComponent::nearest(const QObject* from)
 {
-    for (const QObject* o = from; o; o = o->parent())
+    for (const QObject* o = from; o; o = o->parent()) {
         if (auto* c = o->findChild<LanguageComponent*>(QString(), Qt::FindDirectChildrenOnly))
             return c;
+        // A window's texts are its own: a report window opened over a form
+        // does not borrow that form's captions.
+        if (o->isWidgetType() && static_cast<const QWidget*>(o)->isWindow())
+            break;
+    }
     return nullptr;
 }
 

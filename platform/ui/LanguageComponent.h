@@ -55,8 +55,8 @@ public:
     // Re-applies the texts in the active language.
     void apply();
 
-    // The component of the nearest object, from `from` up through its parents,
-    // that owns one; nullptr if none.
+    // The component of the nearest object, from `from` up through its parents
+    // to its window, that owns one; nullptr if none.
     static const LanguageComponent* nearest(const QObject* from);
 
 signals:

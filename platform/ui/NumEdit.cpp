@@ -109,7 +109,9 @@ void TNumEdit::refuse()
 void TNumEdit::keyPressEvent(QKeyEvent* event)
 {
     const QString t = event->text();
-    if (t.size() != 1 || (event->modifiers() & Qt::AltModifier)) {
+    // X11 gives Delete the text "\x7f": an editing key, not a character.
+    if (t.size() != 1 || (event->modifiers() & Qt::AltModifier) || event->key() == Qt::Key_Delete
+        || t.at(0).unicode() == 127) {
         QLineEdit::keyPressEvent(event);
         return;
     }

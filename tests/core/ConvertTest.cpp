@@ -76,7 +76,7 @@ TEST(StrToFloat, ErrorNamesTheText)
         core::strToFloat(QStringLiteral("12a"));
         FAIL() << "no error";
     } catch (const core::ConvertError& e) {
-        EXPECT_STREQ(e.what(), "'12a' is not a valid floating point value");
+        EXPECT_STREQ(e.what(), "'12a' não é um número válido");
     }
 }
 

@@ -78,26 +78,32 @@ TEST_F(DetailGridTest, ComponentsWithTheirTextsAndShortcuts)
     EXPECT_EQ(form.SavedObjectsCount, 0);
 }
 
-TEST_F(DetailGridTest, LanguageSwitchChangesCaptionsAndQuestionsButNotDialogCaptions)
+// The dialog captions stay the English words in every language; their
+// buttons speak the language.
+TEST_F(DetailGridTest, LanguageSwitchChangesCaptionsQuestionsAndButtonsButNotDialogCaptions)
 {
     struct Textos {
         int idioma;
         QStringList captions; // B_Novo, Novo1, B_Grava, Grava1, B_Sair, Sair1, Adiciona1, Modifica1, Exclui1
         QString ids0, ids1;
+        QStringList botoes;   // yes, no, ok, cancel
     };
     const Textos textos[] = {
         {2,
          {"&Nuevo", "&Nuevo", "&Grava", "&Grava", "&Salir", "&Salir", "&Añade", "&Modifica", "&Borra"},
          "Desea borrar el registro?",
-         "Desea gravar el registro?"},
+         "Desea gravar el registro?",
+         {"&Sí", "&No", "Aceptar", "Cancelar"}},
         {3,
          {"&New", "&New", "&Grava", "&Grava", "E&xit", "E&xit", "&Adds", "&Modifica", "&Delete"},
          "Do you delete record?",
-         "Do you save record?"},
+         "Do you save record?",
+         {"&Yes", "&No", "OK", "Cancel"}},
         {1,
          {"&Novo", "&Novo", "&Grava", "&Grava", "&Sair", "&Sair", "&Adiciona", "&Modifica", "&Exclui"},
          "Deseja excluir registro?",
-         "Dados alterados. Deseja gravar o registro?"},
+         "Dados alterados. Deseja gravar o registro?",
+         {"&Sim", "&Não", "OK", "Cancelar"}},
     };
     for (const Textos& t : textos) {
         dataModule->siLangDispatcher_Main->setActiveLanguage(t.idioma);
@@ -108,8 +114,9 @@ TEST_F(DetailGridTest, LanguageSwitchChangesCaptionsAndQuestionsButNotDialogCapt
         EXPECT_EQ(det->siLang_F_DetailGrid5->string(0), t.ids0);
         EXPECT_EQ(det->siLang_F_DetailGrid5->string(1), t.ids1);
         const ui::DialogTexts d = ui::dialogTexts(det.get());
-        EXPECT_EQ(QStringList({d.warning, d.error, d.information, d.confirmation, d.yes, d.no, d.ok, d.cancel}),
-                  QStringList({"Warning", "Error", "Information", "Confirm", "&Yes", "&No", "OK", "Cancel"}));
+        EXPECT_EQ(QStringList({d.warning, d.error, d.information, d.confirmation}),
+                  QStringList({"Warning", "Error", "Information", "Confirm"}));
+        EXPECT_EQ(QStringList({d.yes, d.no, d.ok, d.cancel}), t.botoes) << "language " << t.idioma;
     }
 }
 
@@ -233,7 +240,7 @@ TEST_P(ExclusaoTest, DeletesOnlyOnYes)
     if (c.resposta) {
         ASSERT_EQ(seam.shown().size(), 1u);
         EXPECT_EQ(seam.shown()[0].caption, "Confirm");
-        EXPECT_EQ(seam.shown()[0].buttonTexts, QStringList({"&Yes", "&No"}));
+        EXPECT_EQ(seam.shown()[0].buttonTexts, QStringList({"&Sim", "&Não"}));
     }
 }
 
@@ -277,7 +284,7 @@ TEST_F(DetailGridTest, ClosingWithChangesAsksCancelKeepsOpenNoDiscards)
     EXPECT_EQ(main().state(), db::Query::State::Browse);
     EXPECT_EQ(nomes(), QStringList({"Caixa", "Pallet", "Alça"}));
     ASSERT_EQ(seam.shown().size(), 2u);
-    EXPECT_EQ(seam.shown()[0].buttonTexts, QStringList({"&Yes", "&No", "Cancel"}));
+    EXPECT_EQ(seam.shown()[0].buttonTexts, QStringList({"&Sim", "&Não", "Cancelar"}));
 }
 
 TEST_F(DetailGridTest, ClosingWithChangesAndYesSaves)

@@ -8,11 +8,14 @@
 #include "report/Render.h"
 #include "report/Units.h"
 #include "ui/DataGrid.h"
+#include "ui/NumEdit.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -67,9 +70,13 @@ TEST_F(ListagemTest, PrintOfTheBrowseFormPreviewsAListingOfItsGridOverSeveralPag
         EXPECT_TRUE(preview.Executed) << "generated when the page box got the focus";
         EXPECT_TRUE(preview.isMaximized());
         EXPECT_EQ(preview.ppViewer1->zoomMode(), forms::ReportViewer::ZoomMode::WholePage);
+        EXPECT_EQ(preview.AdrockComboBox1->currentText(), "Página Inteira") << "the list reads the zoom shown";
         EXPECT_EQ(preview.L_Status->text(), "Página 1 de 3");
-        report::writePdf(*preview.ppViewer1->report(), *preview.ppViewer1->document(), pdf);
         preview.grab().save(saida(dir, "preview.png"));
+        // Saved as PDF from the preview, with the keys of the page box.
+        seam.expectSaveFile(pdf.chopped(4));
+        seam.expectMessage("Relatório exportado com sucesso");
+        QTest::keyClick(preview.NumEdit1, Qt::Key_S, Qt::ControlModifier);
     });
     nav.B_Print->click();
     seam.verifyAllConsumed();

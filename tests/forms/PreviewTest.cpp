@@ -105,6 +105,11 @@ TEST_F(PreviewTest, PageBoxKeysMoveThroughPagesAndScrollInsideThem)
         QTest::mouseClick(p.B_Anterior, Qt::LeftButton);
         EXPECT_EQ(v.page(), 2);
         EXPECT_EQ(geracoes, 1) << "generated once per showing";
+        // The window's shortcuts work from the page box: Ctrl+Z is Zoom, not Undo.
+        QTest::keyClick(p.NumEdit1, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(p.AdrockComboBox1->hasFocus());
+        QTest::keyClick(p.AdrockComboBox1, Qt::Key_G, Qt::ControlModifier);
+        EXPECT_TRUE(p.NumEdit1->hasFocus());
         QTest::keyClick(p.NumEdit1, Qt::Key_Escape);
         EXPECT_FALSE(p.isVisible());
     });

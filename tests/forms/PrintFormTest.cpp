@@ -7,6 +7,7 @@
 #include "report/Report.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -195,14 +196,28 @@ TEST_F(PrintFormTest, PdfExportAsksBeforeOverwriting)
     EXPECT_TRUE(testsupport::pdfText(arquivo).contains("Exportado"));
 }
 
-TEST_F(PrintFormTest, ExportDialogChecksThePathAndAppendsPdf)
+TEST_F(PrintFormTest, ExportDialogChecksThePathAndGivesItTheFormatsExtension)
 {
     auto q = tipos();
     report::Report r;
     r.band(report::BandKind::PageHeader).height = 10;
     r.band(report::BandKind::PageHeader).add<report::Label>("t", QRectF(0, 0, 100, 8), "Exportado");
     TF_Print_Form5 f;
-    const QString semExtensao = dir.filePath("saida");
+    struct Caso {
+        const char* formato;
+        const char* digitado;
+        const char* gravado;
+    };
+    const Caso casos[] = {
+        {"PDF", "saida", "saida.pdf"},
+        {"PDF", "analitico.pdf", "analitico.pdf"},
+        {"PDF", "Maiusculo.PDF", "Maiusculo.PDF"},
+        {"PDF", "sintetico.xlsx", "sintetico.pdf"},
+        {"Excel", "planilha", "planilha.xlsx"},
+        {"Excel", "trocado.pdf", "trocado.xlsx"},
+        {"Excel", "antigo.xls", "antigo.xlsx"},
+        {"Excel", "inventario.v2", "inventario.v2.xlsx"},
+    };
     seam.expectModal("F_RelatorioExportar", [&](QDialog& d) {
         auto& e = static_cast<TF_RelatorioExportar&>(d);
         EXPECT_EQ(e.windowTitle(), "Exportar");
@@ -214,26 +229,29 @@ TEST_F(PrintFormTest, ExportDialogChecksThePathAndAppendsPdf)
         QTest::mouseClick(e.B_Localiza, Qt::LeftButton);
         EXPECT_TRUE(e.caminho->hasFocus());
 
+        for (const Caso& c : casos) {
+            e.cxComboFormaExportar->setFocus();
+            QTest::keyClick(e.cxComboFormaExportar, c.formato == std::string("PDF") ? Qt::Key_Down : Qt::Key_Up);
+            ASSERT_EQ(e.cxComboFormaExportar->currentText(), c.formato);
+            e.caminho->setFocus();
+            QTest::keyClick(e.caminho, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(e.caminho, dir.filePath(c.digitado));
+            if (c.formato == std::string("PDF"))
+                seam.expectMessage("Relatório exportado com sucesso");
+            else
+                seam.expectMessage("Deseja visualizar a planilha?", ui::mrNo);
+            QTest::mouseClick(e.B_Localiza, Qt::LeftButton);
+            EXPECT_TRUE(QFile::exists(dir.filePath(c.gravado))) << c.formato << " " << c.digitado;
+        }
+        const QStringList gravados = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+        EXPECT_EQ(gravados.size(), std::size(casos)) << gravados.join(' ').toStdString();
+
+        // The file button offers the chosen format's extension.
         e.cxComboFormaExportar->setFocus();
         QTest::keyClick(e.cxComboFormaExportar, Qt::Key_Down);
-        EXPECT_EQ(e.cxComboFormaExportar->currentText(), "PDF");
-        e.caminho->setFocus();
-        QTest::keyClicks(e.caminho, semExtensao);
-        seam.expectMessage("Relatório exportado com sucesso");
-        QTest::mouseClick(e.B_Localiza, Qt::LeftButton);
-        EXPECT_TRUE(QFile::exists(semExtensao + ".pdf"));
-
         seam.expectSaveFile(dir.filePath("escolhido"));
         QTest::mouseClick(e.b_arquivo, Qt::LeftButton);
-        EXPECT_EQ(e.caminho->text(), dir.filePath("escolhido.xlsx"));
-        seam.expectMessage("Relatório exportado com sucesso");
-        QTest::mouseClick(e.B_Localiza, Qt::LeftButton);
-        EXPECT_TRUE(QFile::exists(dir.filePath("escolhido.xlsx.pdf")));
-
-        QTest::keyClick(e.cxComboFormaExportar, Qt::Key_Up);
-        seam.expectMessage("Deseja visualizar a planilha?", ui::mrNo);
-        QTest::mouseClick(e.B_Localiza, Qt::LeftButton);
-        EXPECT_TRUE(QFile::exists(dir.filePath("escolhido.xlsx")));
+        EXPECT_EQ(e.caminho->text(), dir.filePath("escolhido.pdf"));
     });
     f.exportar_relatorio(q.get(), &r, 0);
     seam.verifyAllConsumed();

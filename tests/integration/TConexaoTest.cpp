@@ -22,9 +22,9 @@ const QString Servico = QStringLiteral("api/inventario");
 const QString ForaDoPadrao = QStringLiteral(
     "Atenção Json fora do padrão esperado pelo Talvoren ERP! Campos esperados: status e message, por favor verifique!");
 
-QString envelope(const QString& message)
+QString envelope(const QString& message, const char* code = "404")
 {
-    const json e = {{"errorCode", "404"}, {"status", "Erro"}, {"message", message.toStdString()}};
+    const json e = {{"errorCode", code}, {"status", "Erro"}, {"message", message.toStdString()}};
     return QString::fromStdString(e.dump());
 }
 
@@ -186,8 +186,11 @@ TEST_F(TConexaoTest, StatusOfTheReplyClassifiesTheCall)
         // status with the body.
         ASSERT_FALSE(c.threw) << c.error.toStdString();
         EXPECT_EQ(c.status, k.status);
-        const QString kept = k.status == 403 ? envelope(QStringLiteral("403 : Permissão negada")) : QString::fromUtf8(k.body);
-        const QString expected = k.status == 403 ? kept
+        // A 403 without body: the envelope names the real status, the user
+        // reads the status and what it means.
+        const QString kept = k.status == 403 ? envelope(QStringLiteral("403 : Permissão negada"), "403")
+                                             : QString::fromUtf8(k.body);
+        const QString expected = k.status == 403 ? QStringLiteral("403 : Permissão negada")
             : k.status == 200                    ? QStringLiteral("OK")
                                                  : QStringLiteral("%1 : %2").arg(k.status).arg(kept);
         EXPECT_EQ(c.result, expected);
@@ -212,12 +215,14 @@ TEST_F(TConexaoTest, RefusedConnectionIsLoggedAs10061AndThrown)
     const Call c = call();
 
     ASSERT_TRUE(c.threw);
-    EXPECT_FALSE(c.error.isEmpty());
+    EXPECT_TRUE(c.error.startsWith(QStringLiteral("Conexão recusada pelo servidor da API TalvorenWebhooks (")))
+        << c.error.toStdString();
+    EXPECT_FALSE(c.error.contains(QStringLiteral("Failed"))) << "curl's English sentence stays out";
     EXPECT_EQ(c.status, -1) << "no reply, so the status is left as it was";
     const auto rows = logRows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].situacao, QStringLiteral("Conexão Recusada (Servidor não está online)"));
-    EXPECT_EQ(rows[0].jsonRetorno, envelope(c.error));
+    EXPECT_EQ(rows[0].jsonRetorno, envelope(c.error, "10061"));
     EXPECT_EQ(rows[0].mensagemRetorno, rows[0].jsonRetorno);
     EXPECT_EQ(rows[0].resolve, 1);
     EXPECT_EQ(recursoRow(idRecurso)[1], QVariant(QStringLiteral("Não Houve Integração")));
@@ -238,10 +243,12 @@ TEST_F(TConexaoTest, ServerThatNeverAnswersTimesOutAsAFailure)
 
     ASSERT_TRUE(c.threw);
     EXPECT_LT(took, 30s) << "bounded by the time-out, not by the server";
+    EXPECT_TRUE(c.error.startsWith(QStringLiteral("O servidor da API TalvorenWebhooks não respondeu no tempo limite (")))
+        << c.error.toStdString();
     const auto rows = logRows();
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].situacao, QStringLiteral("Integração Pendente (Cliente)")) << "code 404";
-    EXPECT_EQ(rows[0].jsonRetorno, envelope(c.error));
+    EXPECT_EQ(rows[0].situacao, QStringLiteral("Tempo Esgotado (Servidor não respondeu)"));
+    EXPECT_EQ(rows[0].jsonRetorno, envelope(c.error, "10060"));
 }
 
 TEST_F(TConexaoTest, UntrustedCertificateIsRefused)
@@ -256,9 +263,39 @@ TEST_F(TConexaoTest, UntrustedCertificateIsRefused)
 
     ASSERT_TRUE(c.threw);
     EXPECT_TRUE(tls.received().empty()) << "nothing reaches an untrusted peer";
+    EXPECT_TRUE(c.error.startsWith(QStringLiteral("Não foi possível estabelecer uma conexão segura com o servidor da API")))
+        << c.error.toStdString();
     const auto rows = logRows();
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].situacao, QStringLiteral("Integração Pendente (Cliente)"));
+    EXPECT_EQ(rows[0].situacao, QStringLiteral("Falha de Comunicação (Sem resposta do servidor)"));
+    EXPECT_EQ(rows[0].jsonRetorno, envelope(c.error, "0"));
+}
+
+// A stored address with a query: the service goes into the path, the query stays.
+TEST_F(TConexaoTest, ServiceGoesIntoThePathOfAnAddressWithAQuery)
+{
+    struct Caso {
+        const char* armazenada; // after the server's address
+        const char* alvo;       // path and query received
+    };
+    const Caso casos[] = {
+        {"api?token=x", "/api/api/inventario?token=x"},
+        {"api/?token=x&b=2", "/api/api/inventario?token=x&b=2"},
+        {"?token=x", "/api/inventario?token=x"},
+        {"base/", "/base/api/inventario"},
+    };
+    for (const Caso& c : casos) {
+        exec(QStringLiteral("UPDATE orvex_mat.integracao_api SET url = $1"),
+             {QString::fromStdString(server.url("/")) + QString::fromUtf8(c.armazenada)});
+        const std::size_t antes = server.received().size();
+        const Call r = call();
+        ASSERT_FALSE(r.threw) << c.armazenada << ": " << r.error.toStdString();
+        const auto received = server.received();
+        ASSERT_EQ(received.size(), antes + 1) << c.armazenada;
+        EXPECT_EQ(received.back().target, c.alvo) << c.armazenada;
+    }
+    EXPECT_EQ(EnderecoServico(QStringLiteral("https://h/api?token=x#f"), QStringLiteral("inventario")),
+              QStringLiteral("https://h/api/inventario?token=x#f"));
 }
 
 TEST_F(TConexaoTest, MensagemKeyIsReadAsMessage)

@@ -4,6 +4,7 @@
 
 #include "LeiturasFixture.h"
 
+#include "core/LanguageDispatcher.h"
 #include "inventory/TF_FechamentoContagemInventario.h"
 #include "inventory/TelasFechamento.h"
 #include "ui/BusyNote.h"
@@ -14,6 +15,8 @@
 #include <QFrame>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTreeView>
 #include <QSpinBox>
 #include <QTest>
 #include <QTreeView>
@@ -95,7 +98,16 @@ TEST_F(FechamentoContagemTest, FinishListsEveryCaseMarksAndAdjustsStockThenReope
         const int rowA = 0;
         const auto col = [&](const char* f) { return t.grdFechamento->columnByField(QString::fromLatin1(f))->index(); };
         EXPECT_EQ(t.grdFechamento->displayText(rowA, col("SALDO_PESO")), QStringLiteral("33,00"));
-        EXPECT_EQ(t.grdFechamento->displayText(rowA, col("QUANTIDADE_DIFERENCA")), QStringLiteral("01"));
+        EXPECT_EQ(t.grdFechamento->displayText(rowA, col("QUANTIDADE_DIFERENCA")), QStringLiteral("1"));
+        EXPECT_EQ(t.grdFechamento->displayText(rowA, col("QUANTIDADE_CONTAGEM")), QStringLiteral("2"));
+        // Every critique of the failures list shows whole in its column.
+        ui::DataGrid& falhas = *t.cxGrid1;
+        const int critica = falhas.columnByField(QStringLiteral("CRITICA"))->index();
+        for (int r = 0; r < t.qryFechamentoFalhas->recordCount(); ++r) {
+            const QString texto = falhas.displayText(r, critica);
+            EXPECT_GT(falhas.view()->columnWidth(critica), falhas.view()->fontMetrics().horizontalAdvance(texto))
+                << texto.toStdString();
+        }
         EXPECT_EQ(t.grdFechamento->displayText(rowA, col("PESO_DIFERENCA")), QStringLiteral("22,50"));
         EXPECT_EQ(t.grdFechamento->detailRows(rowA).size(), 2);
         EXPECT_EQ(t.qryFechamento->fieldByName(QStringLiteral("TOTAL_DIFERENCA_QTDE")).asFloat(), 2.0);
@@ -326,6 +338,11 @@ TEST_F(FechamentoContagemTest, Captura)
     };
     fechamento(s.id, false, [&](Tela& t) {
         clica(t.b_SelecionarTodosEtqOV);
+        for (const auto& [idioma, sufixo] : {std::pair{2, "es"}, std::pair{3, "en"}}) {
+            dataModule->siLangDispatcher_Main->setActiveLanguage(idioma);
+            grava(t, QStringLiteral("fechamento-contagem-finalizar-%1.png").arg(QLatin1String(sufixo)));
+        }
+        dataModule->siLangDispatcher_Main->setActiveLanguage(1);
         grava(t, QStringLiteral("fechamento-contagem-finalizar.png"));
         seam->expectMessage(QStringLiteral("Confirma?"), ui::mrYes);
         seam->expectMessage(QStringLiteral("Finalizado com sucesso"));
@@ -333,6 +350,37 @@ TEST_F(FechamentoContagemTest, Captura)
     });
     fechamento(s.id, true, [&](Tela& t) {
         grava(t, QStringLiteral("fechamento-contagem-reabrir.png"));
+        clica(t.B_Sair);
+    });
+}
+
+// Switched to English, the screen and its messages follow; Portuguese comes back.
+TEST_F(FechamentoContagemTest, TelaEMensagensSeguemOIdioma)
+{
+    const Cenario s = cenario(1);
+    core::LanguageDispatcher& idioma = *dataModule->siLangDispatcher_Main;
+    const auto volta = qScopeGuard([&] { idioma.setActiveLanguage(1); });
+    fechamento(s.id, false, [&](Tela& t) {
+        idioma.setActiveLanguage(3);
+        EXPECT_EQ(t.windowTitle(), QStringLiteral("Inventory Count Closing"));
+        EXPECT_EQ(t.b_SelecionarTodosEtqOV->text(), QStringLiteral("Check all"));
+        EXPECT_EQ(t.SpB_LiberaProximaContagem->text(), QStringLiteral("&Release Next Count"));
+        const ui::GridLevel& lista = t.cxGrid1->master();
+        EXPECT_EQ(lista.band(1).title(), QStringLiteral("Balance"));
+        EXPECT_EQ(lista.columnByField(QStringLiteral("CRITICA"))->title(), QStringLiteral("Issue"));
+        EXPECT_EQ(t.cxGrid1->detail()->columnByField(QStringLiteral("CODBAR"))->title(), QStringLiteral("Barcode"));
+
+        seam->expectMessage(QStringLiteral("The stock balance of the selected products will follow the count.\r\n"
+                                           "Confirm?"),
+                            ui::mrNo);
+        clica(t.btnFecharInventario);
+        ASSERT_FALSE(seam->shown().empty());
+        EXPECT_EQ(seam->shown().back().caption, QStringLiteral("Confirm"));
+        EXPECT_EQ(seam->shown().back().buttonTexts, QStringList({"&Yes", "&No"}));
+
+        idioma.setActiveLanguage(1);
+        EXPECT_EQ(t.windowTitle(), QStringLiteral("Fechamento Contagem Inventário"));
+        EXPECT_EQ(lista.columnByField(QStringLiteral("CRITICA"))->title(), QStringLiteral("Crítica"));
         clica(t.B_Sair);
     });
 }

@@ -5,6 +5,7 @@
 
 #include "core/Abort.h"
 #include "core/Convert.h"
+#include "core/LanguageDispatcher.h"
 #include "forms/dialogs/TF_FiltroGlobal2.h"
 #include "forms/report/ReportViewer.h"
 #include "forms/report/TF_Listagem5.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFrame>
+#include <QLabel>
 #include <QMenu>
 #include <QComboBox>
 #include <QLineEdit>
@@ -478,6 +480,32 @@ TEST_F(RegistroTest, ImprimeMostraAListagemDoRegistro)
     EXPECT_TRUE(text.contains(QRegularExpression("Código\\s+Data\\s+Almoxarifado\\s+Situação\\s+Tipo\\s+Operação")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(id))));
+}
+
+// The language switch reaches the whole register: toolbar, labels, check
+// boxes, column titles, and back to Portuguese.
+TEST_F(RegistroTest, TrocaDeIdiomaAlcancaAJanelaInteira)
+{
+    TF_Inventario& r = registro();
+    struct Caso {
+        int idioma;
+        QStringList textos; // title, B_Novo, Label5, CkB_Pendente, CkB_Finalizado, columns Código, Almoxarifado
+    };
+    const Caso casos[] = {
+        {3, {"Inventory", "&New", "Company", "Pending", "Finished", "Code", "Storeroom"}},
+        {2, {"Inventario", "&Nuevo", "Empresa", "Pendiente", "Finalizado", "Código", "Almacén"}},
+        {1, {"Inventário", "&Novo", "Empresa", "Pendente", "Finalizado", "Código", "Almoxarifado"}},
+    };
+    for (const Caso& c : casos) {
+        dataModule->siLangDispatcher_Main->setActiveLanguage(c.idioma);
+        const auto titulo = [&](const char* campo) {
+            return r.cxGrdInventario->columnByField(QString::fromLatin1(campo))->title();
+        };
+        const QStringList textos{r.windowTitle(),      r.B_Novo->text(),         r.Label5->text(),
+                                 r.CkB_Pendente->text(), r.CkB_Finalizado->text(), titulo("ID_INVENTARIO"),
+                                 titulo("ALMOXARIFADO")};
+        EXPECT_EQ(textos, c.textos) << "language " << c.idioma;
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "OutputReaders.h"
 #include "QtPrinters.h"
+#include "core/LanguageDispatcher.h"
 #include "forms/base/Impressora.h"
 #include "forms/report/ReportViewer.h"
 #include "forms/report/TF_Preview.h"
@@ -274,6 +275,13 @@ TEST_F(RelFechamentoContagemTest, PreviewPrintAndExportReadTheLogoOnceAndExportT
             QCoreApplication::processEvents();
             r.grab().save(grab + QStringLiteral("/rel-fechamento-form.png"));
         }
+        // The form follows the language switch, and comes back.
+        dataModule->siLangDispatcher_Main->setActiveLanguage(3);
+        EXPECT_EQ(QStringList({r.windowTitle(), r.rdgTipoRel->title(), r.rdgTipoRelSintetico->text(),
+                               r.B_Visualiza->text()}),
+                  QStringList({"Inventory Closing", "Type", "Summary", "&Preview"}));
+        dataModule->siLangDispatcher_Main->setActiveLanguage(1);
+        EXPECT_EQ(r.windowTitle(), QStringLiteral("Fechamento Inventário"));
         const auto original = r.LogotipoEmpresa;
         r.LogotipoEmpresa = [&](double empresa) {
             ++leiturasLogo;
@@ -320,17 +328,17 @@ TEST_F(RelFechamentoContagemTest, PreviewPrintAndExportReadTheLogoOnceAndExportT
     QStringList cabecalho;
     for (const auto& c : rows[0].toArray())
         cabecalho << c.toObject()[QStringLiteral("v")].toString();
-    EXPECT_EQ(cabecalho, QStringList({"ID_INVENTARIO", "CODIGO_PRODUTO", "DESCRICAO", "CODIGO_UNIDADE_MEDIDA",
-                                      "NUMERO_CONTAGEM", "CRITICA", "CASO", "PESO_CONTAGEM", "QUANTIDADE_CONTAGEM",
-                                      "QUANTIDADE_SALDO", "PESO_SALDO", "QUANTIDADE_DIFERENCA", "PESO_DIFERENCA"}));
+    EXPECT_EQ(cabecalho, QStringList({"Produto", "Descrição", "Und", "Cont.", "Crítica", "Peso Contagem", "Qtde Contagem",
+                                      "Qtde Saldo", "Peso Saldo", "Qtde Diferença", "Peso Diferença"}))
+        << "the report's captions; its keys and case numbers stay out";
     const QJsonArray a = rows[1].toArray();
-    EXPECT_EQ(a[1].toObject()[QStringLiteral("v")].toString(), QString::number(s.a));
-    EXPECT_EQ(a[4].toObject()[QStringLiteral("v")].toDouble(), 1);
-    EXPECT_EQ(a[7].toObject()[QStringLiteral("v")].toDouble(), 160.5);
-    EXPECT_EQ(a[8].toObject()[QStringLiteral("v")].toDouble(), 152);
-    EXPECT_EQ(a[12].toObject()[QStringLiteral("v")].toDouble(), -127.5);
-    EXPECT_NE(a[7].toObject()[QStringLiteral("t")].toString(), QStringLiteral("str")) << "numbers as numbers";
-    EXPECT_EQ(rows[6].toArray()[5].toObject()[QStringLiteral("v")].toString(),
+    EXPECT_EQ(a[0].toObject()[QStringLiteral("v")].toString(), QString::number(s.a));
+    EXPECT_EQ(a[3].toObject()[QStringLiteral("v")].toDouble(), 1);
+    EXPECT_EQ(a[5].toObject()[QStringLiteral("v")].toDouble(), 160.5);
+    EXPECT_EQ(a[6].toObject()[QStringLiteral("v")].toDouble(), 152);
+    EXPECT_EQ(a[10].toObject()[QStringLiteral("v")].toDouble(), -127.5);
+    EXPECT_NE(a[5].toObject()[QStringLiteral("t")].toString(), QStringLiteral("str")) << "numbers as numbers";
+    EXPECT_EQ(rows[6].toArray()[4].toObject()[QStringLiteral("v")].toString(),
               QStringLiteral("(004) Não localizado produto para o CodBar lido"));
 }
 

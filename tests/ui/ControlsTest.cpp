@@ -1,6 +1,7 @@
 #include "ControlsFixture.h"
 
 #include "core/Abort.h"
+#include "core/Convert.h"
 #include "db/Field.h"
 #include "ui/DbCheckBox.h"
 #include "ui/DbComboBox.h"
@@ -16,6 +17,8 @@
 #include <QCalendarWidget>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <map>
 
 using db::Query;
 
@@ -232,13 +235,12 @@ TEST_F(DataControlsTest, ATextTheFieldRefusesReachesTheHandlerAndTheControlKeeps
     int exits = 0;
     edit->onExit = [&] { ++exits; };
     showForm();
-    typeInto(edit, "abc");
+    typeInto(edit, "12-3");
     leaveTo();
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].contains("'abc'")) << errors[0].toStdString();
+    EXPECT_EQ(errors, QStringList({"'12-3' não é um número válido"}));
     EXPECT_EQ(exits, 0);
     EXPECT_DOUBLE_EQ(field("peso").asFloat(), 1234.5);
-    EXPECT_EQ(edit->text(), "abc");
+    EXPECT_EQ(edit->text(), "12-3");
     seam.processEvents(); // the focus comes back
     EXPECT_TRUE(edit->hasFocus());
 
@@ -324,6 +326,79 @@ TEST_F(DataControlsTest, DateEditReadsAndWritesShortDatesAndNull)
     EXPECT_FALSE(dia->hasPendingChange());
     main->next();
     EXPECT_EQ(dia->text(), "");
+}
+
+// Typed key by key into an edit of each field kind, then left.
+TEST_F(DataControlsTest, EditsTakeTheCharactersTheirFieldKindCanHold)
+{
+    struct Caso {
+        const char* campo;
+        const char* digitado;
+        const char* texto; // in the edit after typing
+        int beeps;
+        QVariant valor;    // in the field after leaving
+    };
+    const Caso casos[] = {
+        {"tipo", "abc", "1", 3, 1.0},                       // a code: letters refused, the text kept
+        {"tipo", "1a2", "12", 1, 12.0},
+        {"peso", "12x,5", "12,5", 1, 12.5},                 // decimals take the separator
+        {"peso", "-3.5", "-35", 1, -35.0},                  // "." is not the decimal separator here
+        {"qtd", "4,5", "45", 1, 45LL},                      // an integer takes no separator
+        {"nome", "Cupim 2,5-x", "Cupim 2,5-x", 0, "Cupim 2,5-x"},
+    };
+    auto* tipo = bound<ui::DbEdit>("tipo");
+    auto* peso = bound<ui::DbEdit>("peso");
+    auto* qtd = bound<ui::DbEdit>("qtd");
+    auto* nome = bound<ui::DbEdit>("nome");
+    const std::map<std::string, ui::DbEdit*> edits{{"tipo", tipo}, {"peso", peso}, {"qtd", qtd}, {"nome", nome}};
+    showForm();
+    for (const Caso& c : casos) {
+        ui::DbEdit* edit = edits.at(c.campo);
+        const int antes = seam.beeps();
+        typeInto(edit, QString::fromUtf8(c.digitado));
+        const std::string nome = std::string(c.campo) + " <- " + c.digitado;
+        EXPECT_EQ(edit->text(), QString::fromUtf8(c.texto)) << nome;
+        EXPECT_EQ(seam.beeps() - antes, c.beeps) << nome;
+        leaveTo();
+        EXPECT_EQ(field(c.campo).value(), c.valor) << nome;
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+TEST_F(DataControlsTest, DatesAreReadAsPeopleTypeThemAndImpossibleOnesRefused)
+{
+    struct Caso {
+        const char* digitado;
+        QDate data;           // invalid: refused
+        const char* mensagem; // when refused
+    };
+    const Caso casos[] = {
+        {"01012020", QDate(2020, 1, 1), ""},
+        {"311225", QDate(2025, 12, 31), ""},
+        {"5/2/2026", QDate(2026, 2, 5), ""},
+        {"05.02.2026", QDate(2026, 2, 5), ""},
+        {"05-02-26", QDate(2026, 2, 5), ""},
+        {"29022024", QDate(2024, 2, 29), ""},
+        {"31022020", QDate(), "'31/02/2020' não é uma data válida"},
+        {"29022023", QDate(), "'29/02/2023' não é uma data válida"},
+        {"0101202", QDate(), "'0101202' não é uma data válida"},
+        {"1/13/2020", QDate(), "'1/13/2020' não é uma data válida"},
+    };
+    auto* dia = bound<ui::DbDateEdit>("dia");
+    showForm();
+    for (const Caso& c : casos) {
+        errors.clear();
+        typeInto(dia, QString::fromUtf8(c.digitado));
+        leaveTo();
+        if (c.data.isValid()) {
+            EXPECT_TRUE(errors.isEmpty()) << c.digitado << ": " << errors.join('\n').toStdString();
+            EXPECT_EQ(field("dia").value(), QVariant(c.data)) << c.digitado;
+            EXPECT_EQ(dia->text(), core::dateToStr(c.data)) << c.digitado;
+        } else {
+            EXPECT_EQ(errors, QStringList({QString::fromUtf8(c.mensagem)})) << c.digitado;
+            dia->reset();
+        }
+    }
 }
 
 TEST_F(DataControlsTest, DatePickedFromTheCalendarIsWrittenAtOnce)

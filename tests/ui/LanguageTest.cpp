@@ -2,10 +2,14 @@
 
 #include "core/LanguageDispatcher.h"
 #include "ui/Interaction.h"
+#include "ui/DataGrid.h"
 #include "ui/LanguageComponent.h"
 #include "ui/ToolButton.h"
+#include "ui/WindowTexts.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -16,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -151,6 +156,52 @@ TEST_F(LanguageTest, DialogTextsComeFromTheNearestComponentInItsLanguage)
     QWidget stranger;
     EXPECT_EQ(ui::dialogTexts(&stranger).confirmation, "Confirmação");
     EXPECT_EQ(ui::dialogTexts(nullptr).yes, "&Sim");
+}
+
+// A window's texts under a table keyed by the Portuguese text: what the
+// table knows follows the language, grid titles included; what it does not
+// know, and the widgets of another window, stay as they are.
+TEST(WindowTexts, WhatTheTableKnowsFollowsTheLanguage)
+{
+    core::TextTable table;
+    for (const auto& [pt, es, en] : {std::tuple{"Inventário", "Inventario", "Inventory"},
+                                     std::tuple{"Empresa", "Empresa", "Company"},
+                                     std::tuple{"Pendente", "Pendiente", "Pending"},
+                                     std::tuple{"Saldo", "Saldo", "Balance"},
+                                     std::tuple{"Código", "", "Code"}})
+        table.add(pt, pt, es, en);
+    QWidget form;
+    form.setWindowTitle("Inventário");
+    auto* empresa = new QLabel("Empresa", &form);
+    auto* valor = new QLabel("Frigorífico Serra Azul", &form);
+    auto* pendente = new QCheckBox("Pendente", &form);
+    auto* grid = new ui::DataGrid(&form);
+    grid->master().addBand("Saldo");
+    grid->master().addColumn("CODIGO", "Código", 60).setBand(0);
+    auto* outra = new QDialog(&form);
+    auto* alheio = new QLabel("Empresa", outra);
+
+    core::LanguageDispatcher dispatcher;
+    auto* texts = new ui::LanguageComponent(&form, &dispatcher);
+    ui::translateWindow(*texts, &form, table);
+    struct Caso {
+        int language;
+        QStringList shown; // title, label, check box, band, column
+    };
+    const Caso casos[] = {
+        {3, {"Inventory", "Company", "Pending", "Balance", "Code"}},
+        {2, {"Inventario", "Empresa", "Pendiente", "Saldo", "Código"}}, // an empty cell keeps the Portuguese
+        {1, {"Inventário", "Empresa", "Pendente", "Saldo", "Código"}},
+    };
+    for (const Caso& c : casos) {
+        dispatcher.setActiveLanguage(c.language);
+        EXPECT_EQ(QStringList({form.windowTitle(), empresa->text(), pendente->text(), grid->master().band(0).title(),
+                               grid->master().column(0).title()}),
+                  c.shown)
+            << "language " << c.language;
+        EXPECT_EQ(valor->text(), "Frigorífico Serra Azul");
+        EXPECT_EQ(alheio->text(), "Empresa") << "another window's label is its own";
+    }
 }
 
 } // namespace

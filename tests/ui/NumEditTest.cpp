@@ -4,6 +4,7 @@
 #include "ui/NumEdit.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -104,6 +105,23 @@ TEST_F(NumEditTest, KeysAreFilteredAsTyped)
     num->setCursorPosition(4);
     QTest::keyClick(num, Qt::Key_Backspace);
     EXPECT_EQ(num->text(), "1,2");
+}
+
+// X11 gives Delete the text "\x7f"; other platforms none. Either way the
+// character at the caret goes, without a beep.
+TEST_F(NumEditTest, DeleteRemovesTheCharacterAtTheCaret)
+{
+    for (const QString texto : {QStringLiteral("\x7f"), QString()}) {
+        num->setDecimals(2);
+        num->setText("1,25");
+        num->setCursorPosition(2);
+        const int antes = seam.beeps();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, texto);
+        QApplication::sendEvent(num, &press);
+        EXPECT_EQ(num->text(), "1,5") << texto.size();
+        EXPECT_EQ(num->cursorPosition(), 2);
+        EXPECT_EQ(seam.beeps(), antes);
+    }
 }
 
 TEST_F(NumEditTest, PressingMinusTwiceGivesTheNumberBack)

@@ -11,12 +11,14 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 using testsupport::ScriptedInteraction;
@@ -249,10 +251,10 @@ TEST(ScriptedSeam, TypedDialogsTakeCaptionsAndButtonsFromTheActiveLanguage)
         QStringList buttons;
     };
     const Case cases[] = {
-        {1, "Aviso", {"&Sim", "&Não", "Cancelar"}},
+        {1, "Advertência", {"&Sim", "&Não", "Cancelar"}},
         {2, "Advertencia", {"&Sí", "&No", "Cancelar"}},
         {3, "Warning", {"&Yes", "&No", "Cancel"}},
-        {7, "Aviso", {"&Sim", "&Não", "Cancelar"}},
+        {7, "Advertência", {"&Sim", "&Não", "Cancelar"}},
     };
     for (const Case& c : cases) {
         scope.dispatcher.setActiveLanguage(c.language);
@@ -314,7 +316,75 @@ TEST(ScriptedSeam, TypedDialogsOfAFormUseItsLanguageComponent)
     }
 }
 
+TEST(ScriptedSeam, AWindowOpenedOverAFormDoesNotBorrowItsDialogTexts)
+{
+    DispatcherScope scope;
+    QWidget form;
+    auto* texts = new ui::LanguageComponent(&form);
+    ui::DialogTexts english;
+    english.information = "Information";
+    texts->setDialogTexts(english, english, english);
+    auto* report = new QDialog(&form);
+    auto* field = new QLineEdit(report);
+
+    ScriptedInteraction seam;
+    seam.expectMessage("Exportado");
+    seam.expectMessage("Gravado");
+    ui::interaction().messageDlg("Exportado", ui::DlgType::Information, ui::mbOk, field);
+    ui::interaction().messageDlg("Gravado", ui::DlgType::Information, ui::mbOk, &form);
+    EXPECT_EQ(seam.shown().at(0).caption, "Informação");
+    EXPECT_EQ(seam.shown().at(1).caption, "Information");
+}
+
 // The production seam's boxes, answered by a click from the event loop they run.
+// A box sits over the middle of the window that raised it: the caller's
+// window, the nearest shown one when that is hidden, the modal window when
+// the caller's lies under it.
+TEST(ProductionSeam, BoxIsCentredOnTheShownWindowThatRaisedItNeverUnderAModalOne)
+{
+    QWidget form;
+    form.setGeometry(100, 80, 560, 420); // inside the offscreen screen (800 x 600)
+    auto* campo = new QLineEdit(&form);
+    auto* escondida = new QDialog(&form); // a report form that runs its export hidden
+    form.show();
+    QDialog modal(&form);
+    modal.setGeometry(200, 150, 400, 300);
+
+    struct Caso {
+        const char* nome;
+        QWidget* origem;
+        bool comModal;
+        QWidget* dono;
+    };
+    const Caso casos[] = {
+        {"a control of the window", campo, false, &form},
+        {"a hidden window of it", escondida, false, &form},
+        {"the window, under a modal one", campo, true, &modal},
+        {"no window given, a modal one up", nullptr, true, &modal},
+    };
+    for (const Caso& c : casos) {
+        if (c.comModal)
+            modal.open();
+        QWidget* pai = nullptr;
+        QPoint centro;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr) << c.nome;
+            pai = box->parentWidget();
+            centro = box->frameGeometry().center();
+            box->buttons().first()->click();
+        });
+        ui::interaction().messageBox("Exportação concluída!", "c", ui::MsgIcon::Information, ui::MsgButtons::Ok,
+                                     c.origem);
+        EXPECT_EQ(pai, c.dono) << c.nome;
+        const QPoint esperado = c.dono->frameGeometry().center();
+        EXPECT_LE((centro - esperado).manhattanLength(), 4)
+            << c.nome << ": box at " << centro.x() << "," << centro.y() << ", window centre " << esperado.x() << ","
+            << esperado.y();
+        modal.hide();
+    }
+}
+
 TEST(ProductionSeam, TypedDialogShowsTheLanguagesCaptionAndButtonsAndAnswersTheClickedOne)
 {
     DispatcherScope scope;
@@ -338,6 +408,54 @@ TEST(ProductionSeam, TypedDialogShowsTheLanguagesCaptionAndButtonsAndAnswersTheC
     EXPECT_EQ(text, "Linha 1\nLinha 2");
     buttons.sort();
     EXPECT_EQ(buttons, QStringList({"&No", "&Sí"}));
+}
+
+// Not a check: with INV_GRAB_DIR set, saves a picture of every kind of box
+// in each language, as the production seam shows it over a window (the
+// caption, which the window system draws, goes into the file name).
+TEST(ProductionSeam, Captura)
+{
+    const QString dir = qEnvironmentVariable("INV_GRAB_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "INV_GRAB_DIR not set";
+    DispatcherScope scope;
+    QWidget form;
+    form.setGeometry(100, 80, 560, 420);
+    form.show();
+    struct Tipo {
+        const char* nome;
+        std::function<void()> mostra;
+    };
+    const Tipo tipos[] = {
+        {"aviso", [&] { ui::interaction().messageBox("Processo de inventário ativado!", ".:: Advertência ::.",
+                                                     ui::MsgIcon::Information, ui::MsgButtons::Ok, &form); }},
+        {"sim-nao", [&] { ui::interaction().messageBox("Deseja iniciar a contagem de Produtos?", ".:: Confirmação ::.",
+                                                       ui::MsgIcon::Information, ui::MsgButtons::YesNo, &form); }},
+        {"erro", [&] { ui::interaction().messageDlg("Endereço inválido ou não cadastrado.", ui::DlgType::Error,
+                                                    ui::mbOk, &form); }},
+        {"informacao", [&] { ui::interaction().messageDlg("Relatório exportado com sucesso",
+                                                          ui::DlgType::Information, ui::mbOk, &form); }},
+        {"advertencia", [&] { ui::interaction().messageDlg("O Arquivo informado já existe.", ui::DlgType::Warning,
+                                                           ui::mbYes | ui::mbNo, &form); }},
+        {"confirmacao", [&] { ui::interaction().messageDlg("Dados alterados. Deseja gravar o registro?",
+                                                           ui::DlgType::Confirmation, ui::mbYes | ui::mbNo | ui::mbCancel,
+                                                           &form); }},
+    };
+    for (int idioma : {1, 2, 3}) {
+        scope.dispatcher.setActiveLanguage(idioma);
+        for (const Tipo& t : tipos) {
+            QTimer::singleShot(0, [&] {
+                QWidget* box = QApplication::activeModalWidget();
+                ASSERT_NE(box, nullptr);
+                QString legenda = box->windowTitle();
+                legenda.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9À-ÿ]+")), QStringLiteral("_"));
+                box->grab().save(QStringLiteral("%1/caixa-%2-%3-%4.png").arg(dir).arg(idioma).arg(t.nome, legenda));
+                if (auto* caixa = qobject_cast<QMessageBox*>(box))
+                    caixa->buttons().last()->click();
+            });
+            t.mostra();
+        }
+    }
 }
 
 TEST(ProductionSeam, MessageBoxClosedWithEscAnswersCancelAndAModalClosedWithoutResultToo)

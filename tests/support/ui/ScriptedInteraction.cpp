@@ -132,9 +132,9 @@ int ScriptedInteraction::messageBox(const QString& text, const QString& caption,
 {
     ShownMessage m;
     m.kind = ShownMessage::Kind::Box;
-    m.caption = caption;
+    m.caption = ui::translatedMessage(caption);
     m.icon = icon;
-    m.text = text;
+    m.text = ui::translatedMessage(text);
     m.buttons = ui::buttonFlags(buttons);
     const ui::DialogTexts texts = ui::defaultDialogTexts(ui::activeLanguage());
     for (ui::DlgButton b : ui::buttonsOf(m.buttons))
@@ -149,7 +149,7 @@ int ScriptedInteraction::messageDlg(const QString& text, ui::DlgType type, int b
     const ui::DialogTexts texts = ui::dialogTexts(parent);
     m.caption = texts.caption(type);
     m.icon = ui::iconFor(type);
-    m.text = text;
+    m.text = ui::translatedMessage(text);
     m.buttons = buttons ? buttons : int(ui::mbOk);
     for (ui::DlgButton b : ui::buttonsOf(m.buttons))
         m.buttonTexts << texts.button(b);

@@ -13,7 +13,8 @@ class QDialog;
 
 namespace testsupport {
 
-// One message box or typed dialog as the user saw it.
+// One message box or typed dialog as the user saw it (translated into the
+// active language when a message translator is installed).
 struct ShownMessage {
     enum class Kind { Box, Dialog };
     Kind kind = Kind::Box;
