@@ -20,6 +20,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core xvfb xauth locales
   poppler-utils python3-openpyxl
+  libzint-dev zbar-tools
 )
 
 sudo_cmd() {

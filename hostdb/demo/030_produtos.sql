@@ -8,6 +8,16 @@ AS $$
       FROM generate_series(1, 12) i
 $$;
 
+-- A DUN-14: indicator digit, the EAN's first twelve digits, its own check
+-- digit (weights 3 and 1 from the right).
+CREATE FUNCTION pg_temp.dun14(indicador text, ean13 text) RETURNS text
+    LANGUAGE sql IMMUTABLE
+AS $$
+    SELECT b || ((10 - sum(substr(b, 14 - i, 1)::int * CASE WHEN i % 2 = 1 THEN 3 ELSE 1 END) % 10) % 10)::text
+      FROM (SELECT indicador || left(ean13, 12) AS b) x, generate_series(1, 13) i
+     GROUP BY b
+$$;
+
 CREATE TEMPORARY TABLE demo_produto (
     ordem        int,
     material     int,
@@ -101,7 +111,7 @@ SELECT 2, p.sequencial_produto, pg_temp.ean13('789200' || lpad(p.sequencial_prod
   FROM orvex_ven.produto p
  WHERE p.codigo_material IN (3, 4, 6);
 INSERT INTO orvex_ven.produto_ean (codigo_empresa, sequencial_produto, codigo_ean)
-SELECT 1, p.sequencial_produto, '1' || pg_temp.ean13('789100' || lpad(p.sequencial_produto::text, 6, '0'))
+SELECT 1, p.sequencial_produto, pg_temp.dun14('1', pg_temp.ean13('789100' || lpad(p.sequencial_produto::text, 6, '0')))
   FROM orvex_ven.produto p
  WHERE p.codigo_unidade_medida = 'CX';
 

@@ -111,7 +111,7 @@ TEST_F(NumEditTest, KeysAreFilteredAsTyped)
 // character at the caret goes, without a beep.
 TEST_F(NumEditTest, DeleteRemovesTheCharacterAtTheCaret)
 {
-    for (const QString texto : {QStringLiteral("\x7f"), QString()}) {
+    for (const QString& texto : {QStringLiteral("\x7f"), QString()}) {
         num->setDecimals(2);
         num->setText("1,25");
         num->setCursorPosition(2);

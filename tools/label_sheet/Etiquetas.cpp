@@ -23,11 +23,16 @@ QString texto(PGresult* r, int linha, int coluna)
     return PQgetisnull(r, linha, coluna) ? QString() : QString::fromUtf8(PQgetvalue(r, linha, coluna));
 }
 
-// A GTIN-14 from a product's EAN-13 or DUN-14, empty when it is not one.
-QString gtin14(const QString& ean)
+// A GTIN-14 from the first of a product's codes (DUN-14 before EAN-13) that
+// is a valid GTIN; empty when none is.
+QString gtin14(const QString& codigos)
 {
-    const QString g = ean.trimmed().rightJustified(14, QLatin1Char('0'));
-    return g.size() == 14 && gs1::hasValidCheckDigit(g) ? g : QString();
+    for (const QString& ean : codigos.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString g = ean.trimmed().rightJustified(14, QLatin1Char('0'));
+        if (g.size() == 14 && gs1::hasValidCheckDigit(g))
+            return g;
+    }
+    return {};
 }
 
 QString data(const QString& iso)
@@ -39,9 +44,9 @@ void caixas(db::Database& banco, qlonglong almox, std::vector<Etiqueta>& out, QS
 {
     const db::ResultPtr r = banco.execute(
         QStringLiteral("SELECT l.numero_caixa, l.peso, l.data_producao, l.data_validade, p.codigo_produto, p.descricao,"
-                       "       (SELECT e.codigo_ean FROM orvex_ven.produto_ean e"
-                       "         WHERE e.codigo_empresa = l.codigo_empresa AND e.sequencial_produto = l.sequencial_produto"
-                       "         ORDER BY length(e.codigo_ean) DESC, e.codigo_ean LIMIT 1),"
+                       "       (SELECT string_agg(e.codigo_ean, ',' ORDER BY length(e.codigo_ean) DESC, e.codigo_ean)"
+                       "          FROM orvex_ven.produto_ean e"
+                       "         WHERE e.codigo_empresa = l.codigo_empresa AND e.sequencial_produto = l.sequencial_produto),"
                        "       ea.descricao"
                        "  FROM orvex_pcp.lote_entrada l"
                        "  JOIN orvex_ven.produto p ON p.sequencial_produto = l.sequencial_produto"
