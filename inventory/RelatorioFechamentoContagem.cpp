@@ -47,6 +47,8 @@ const Coluna colunasAnalitico[] = {
 // The caption over a column pair, "" for a column alone.
 QString grupoDe(const QString& campo)
 {
+    if (campo == QLatin1String("NUMERO_CONTAGEM")) // the count's number, no pair of columns
+        return {};
     if (campo.endsWith(QLatin1String("_SALDO")))
         return QStringLiteral("Saldo");
     if (campo.endsWith(QLatin1String("_CONTAGEM")))
