@@ -2,7 +2,7 @@
 
 #include "forms/base/ToolBarFrame.h"
 #include "forms/report/ReportViewer.h"
-#include "forms/report/TF_RelatorioExportar.h"
+#include "forms/report/NomeArquivo.h"
 #include "report/Render.h"
 #include "report/Report.h"
 #include "ui/Guard.h"
@@ -197,7 +197,7 @@ void TF_Preview::B_SalvaPdfClick()
                                                      QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"), this);
     if (arquivo.isEmpty())
         return;
-    arquivo = TF_RelatorioExportar::comExtensao(arquivo, QStringLiteral("pdf"));
+    arquivo = comExtensao(arquivo, QStringLiteral("pdf"));
     {
         ui::BusyCursor busy;
         if (const auto documento = ppViewer1->document())

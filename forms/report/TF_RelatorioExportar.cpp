@@ -1,5 +1,7 @@
 #include "forms/report/TF_RelatorioExportar.h"
 
+#include "forms/report/NomeArquivo.h"
+
 #include "forms/report/TF_Print_Form5.h"
 #include "ui/DataControl.h"
 #include "ui/Guard.h"
@@ -64,17 +66,6 @@ void TF_RelatorioExportar::b_arquivoClick()
                                                              QStringLiteral("*.") + ext, ext, this);
     if (!escolhido.isEmpty())
         caminho->setText(escolhido);
-}
-
-QString TF_RelatorioExportar::comExtensao(const QString& path, const QString& ext)
-{
-    const QString sufixo = QFileInfo(path).suffix();
-    if (sufixo.compare(ext, Qt::CaseInsensitive) == 0)
-        return path;
-    for (const QString& outro : {QStringLiteral("xlsx"), QStringLiteral("xls"), QStringLiteral("pdf")})
-        if (sufixo.compare(outro, Qt::CaseInsensitive) == 0)
-            return path.left(path.size() - sufixo.size()) + ext;
-    return path + QLatin1Char('.') + ext;
 }
 
 void TF_RelatorioExportar::B_LocalizaClick()

@@ -38,8 +38,4 @@ public:
     void FormShow() override;
     void B_LocalizaClick() override;
     void b_arquivoClick();
-
-    // path with the extension ext ("pdf", "xlsx"): kept when it is already
-    // there (any case), put in place of another export type's, else added.
-    static QString comExtensao(const QString& path, const QString& ext);
 };
