@@ -1,5 +1,7 @@
 #include "inventory/TF_FechamentoInventarioProduto.h"
 
+#include "inventory/Traducoes.h"
+
 #include "db/Database.h"
 #include "db/Query.h"
 #include "inventory/FechamentoProdutoSql.h"
@@ -262,6 +264,8 @@ void TF_FechamentoInventarioProduto::Registra()
         auto tela = std::make_unique<TF_FechamentoInventarioProduto>(
             nullptr, detalhe.campo(QStringLiteral("ID_INVENTARIO")).asFloat(), &detalhe);
         tela->setWindowTitle(caption);
+        // After the title of this opening: it is one of the table's texts too.
+        inventario::traduzJanela(tela.get());
         tela->Q_InventarioProduto->close();
         tela->Q_InventarioProduto->open();
         tela->setWindowState(tela->windowState() | Qt::WindowMaximized);

@@ -153,6 +153,11 @@ const Texto textos[] = {
     {"Exportação concluída! \r\nDeseja visualizar a planilha?", "¡Exportación concluida! \r\n¿Desea ver la planilla?",
      "Export completed! \r\nDo you want to open the spreadsheet?"},
     {"Relatório exportado com sucesso", "Informe exportado con éxito", "Report exported successfully"},
+    {"Os Pallets selecionados serão reendereçados. Confirma?", "Los Pallets seleccionados serán redireccionados. ¿Confirma?",
+     "The selected pallets will be re-addressed. Confirm?"},
+    // Closing by product, address or pallet: columns not named elsewhere
+    {"Id Câmara", "Id Cámara", "Chamber Id"},
+    {"Id Endereço", "Id Dirección", "Address Id"},
 };
 
 core::TextTable montaTabela()

@@ -5,13 +5,17 @@
 
 #include "FechamentoProdutoFixture.h"
 
+#include "core/LanguageDispatcher.h"
 #include "inventory/FechamentoProdutoSql.h"
+#include "inventory/Traducoes.h"
+#include "session/DataModuleLibrary.h"
 #include "ui/DataGrid.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
@@ -433,3 +437,41 @@ TEST_F(FechamentoProdutoTest, Fotos)
 }
 
 } // namespace
+
+// The screen follows the language switch: its title of this opening, its
+// buttons and every column and band title of both lists, and back.
+TEST_F(FechamentoProdutoTest, TelaSegueOIdioma)
+{
+    const Cena s = cena(1, 0, 1);
+    core::LanguageDispatcher& idioma = *dataModule->siLangDispatcher_Main;
+    const auto volta = qScopeGuard([&] { idioma.setActiveLanguage(1); });
+    tela(s.id, [&](Tela& t) {
+        auto titulos = [&] {
+            QStringList out;
+            for (ui::DataGrid* g : {t.cxGrid_ContagemProduto, t.cxGrid_ContagemEndereco}) {
+                for (int i = 0; i < g->columnCount(); ++i)
+                    out << g->column(i).title();
+                for (int i = 0; i < g->master().bandCount(); ++i)
+                    out << g->master().band(i).title();
+            }
+            out.removeAll(QString());
+            return out;
+        };
+        const QStringList portugues = titulos();
+        ASSERT_FALSE(portugues.isEmpty());
+        idioma.setActiveLanguage(3);
+        EXPECT_EQ(t.windowTitle(), QStringLiteral("Count Closing by Storeroom Address"));
+        EXPECT_EQ(t.SpB_Finalizar->text(), QStringLiteral("&Finish"));
+        EXPECT_EQ(t.SpB_LiberaProximaContagem->text(), QStringLiteral("&Release Next Count"));
+        QStringList esperados;
+        for (const QString& pt : portugues)
+            esperados << (inventario::traducoes().contains(pt) ? inventario::traducoes().text(pt, 3) : pt);
+        EXPECT_EQ(titulos(), esperados);
+        for (const QString& pt : portugues)
+            EXPECT_TRUE(inventario::traducoes().contains(pt)) << "untranslated column: " << pt.toStdString();
+        idioma.setActiveLanguage(1);
+        EXPECT_EQ(t.windowTitle(), QStringLiteral("Fechamento Contagem por Endereço Almoxarifado"));
+        EXPECT_EQ(titulos(), portugues);
+        clica(t.B_Sair);
+    });
+}
