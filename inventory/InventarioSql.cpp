@@ -133,12 +133,13 @@ QString operacaoAtiva()
 QString excluiControleSemContagem()
 {
     return QStringLiteral(
-        "DELETE FROM orvex_pcp.controle_contagem_inventario cc"
+        "SELECT pkg_inventario.exclui_itens('controle_contagem_inventario', ARRAY("
+        " SELECT cc.id_controle_contagem_inventari FROM orvex_pcp.controle_contagem_inventario cc"
         " WHERE cc.id_inventario = cast(:id_inventario AS numeric)"
         "   AND NOT EXISTS (SELECT 1 FROM orvex_pcp.inventario_produto ip"
         "                     JOIN orvex_pcp.inventario_contagem ic ON ic.id_inventario_produto = ip.id_inventario_produto"
         "                    WHERE ip.id_inventario = cc.id_inventario"
-        "                      AND coalesce(ic.numero_contagem, 1) = cc.numero_contagem_liberada)");
+        "                      AND coalesce(ic.numero_contagem, 1) = cc.numero_contagem_liberada)))");
 }
 
 QString operacaoCabecalho()
@@ -194,8 +195,9 @@ VALUES (:ID_INVENTARIO_PRODUTO, :ID_INVENTARIO, :SEQUENCIAL_PRODUTO))");
        id_inventario = :ID_INVENTARIO,
        sequencial_produto = :SEQUENCIAL_PRODUTO
  WHERE id_inventario_produto = :OLD_ID_INVENTARIO_PRODUTO)");
-    u.deleteSql = lines(R"(DELETE FROM orvex_pcp.inventario_produto
- WHERE id_inventario_produto = :OLD_ID_INVENTARIO_PRODUTO)");
+    // Users remove items only through the routine (the tables' rules check them).
+    u.deleteSql = lines(R"(SELECT pkg_inventario.exclui_itens('inventario_produto',
+       ARRAY[cast(:OLD_ID_INVENTARIO_PRODUTO AS numeric)]))");
     return u;
 }
 
@@ -227,8 +229,8 @@ VALUES (:ID_INVENTARIO_ENDERECO, :ID_INVENTARIO, :CODIGO_ALMOXARIFADO, :ID_ENDER
        codigo_almoxarifado = :CODIGO_ALMOXARIFADO,
        id_endereco_almoxarifado = :ID_ENDERECO_ALMOXARIFADO
  WHERE id_inventario_endereco = :OLD_ID_INVENTARIO_ENDERECO)");
-    u.deleteSql = lines(R"(DELETE FROM orvex_pcp.inventario_endereco
- WHERE id_inventario_endereco = :OLD_ID_INVENTARIO_ENDERECO)");
+    u.deleteSql = lines(R"(SELECT pkg_inventario.exclui_itens('inventario_endereco',
+       ARRAY[cast(:OLD_ID_INVENTARIO_ENDERECO AS numeric)]))");
     return u;
 }
 
@@ -297,18 +299,20 @@ QString contagemPalletEndereco()
 QString excluiOcorrenciasEndereco()
 {
     return QStringLiteral(
-               "DELETE FROM orvex_pcp.inventario_ocorrencias o"
+               "SELECT pkg_inventario.exclui_itens('inventario_ocorrencias', ARRAY("
+               " SELECT o.id_inventario_ocorrencias FROM orvex_pcp.inventario_ocorrencias o"
                " WHERE o.id_inventario_produto IN (SELECT x.id_inventario_produto FROM orvex_pcp.inventario_produto x"
                "                                    WHERE x.id_inventario = cast(:id_inventario AS numeric))"
                "   AND (o.id_inventario_contagem_pallet, o.numero_contagem) IN"
                "       (SELECT cp.id_inventario_contagem_pallet, cp.numero_contagem")
-        + QString::fromUtf8(caixasEmPalletDoEndereco) + QStringLiteral(")");
+        + QString::fromUtf8(caixasEmPalletDoEndereco) + QStringLiteral(")))");
 }
 
 QString excluiProdutosLotesEndereco()
 {
     return QStringLiteral(
-        "DELETE FROM orvex_pcp.inventario_produto ip"
+        "SELECT pkg_inventario.exclui_itens('inventario_produto', ARRAY("
+        " SELECT ip.id_inventario_produto FROM orvex_pcp.inventario_produto ip"
         " WHERE ip.id_inventario = cast(:id_inventario AS numeric)"
         "   AND EXISTS (SELECT 1 FROM orvex_pcp.lote_entrada l"
         "                WHERE l.sequencial_produto = ip.sequencial_produto"
@@ -326,16 +330,13 @@ QString excluiProdutosLotesEndereco()
         "                      AND l.cancelado = 0 AND l.expedido = 0)"
         // counted rows are the count's history
         "   AND NOT EXISTS (SELECT 1 FROM orvex_pcp.inventario_contagem ic"
-        "                    WHERE ic.id_inventario_produto = ip.id_inventario_produto)");
+        "                    WHERE ic.id_inventario_produto = ip.id_inventario_produto)))");
 }
 
 QString voltaParaPendente()
 {
     return QStringLiteral(
-        "WITH liberacoes AS (DELETE FROM orvex_pcp.controle_contagem_inventario"
-        "                     WHERE id_inventario = cast(:id_inventario AS numeric))"
-        " UPDATE orvex_pcp.inventario SET situacao = 0, data_inicio_contagem = NULL"
-        "  WHERE id_inventario = cast(:id_inventario AS numeric)");
+        "SELECT pkg_inventario.volta_para_pendente(cast(:id_inventario AS numeric))");
 }
 
 QString contagemProduto()
@@ -352,8 +353,9 @@ QString contagemProduto()
 
 QString excluiOcorrenciasProduto()
 {
-    return QStringLiteral("DELETE FROM orvex_pcp.inventario_ocorrencias o"
-                          " WHERE o.id_inventario_produto = cast(:id_inventario_produto AS numeric)");
+    return QStringLiteral("SELECT pkg_inventario.exclui_itens('inventario_ocorrencias', ARRAY("
+                          " SELECT o.id_inventario_ocorrencias FROM orvex_pcp.inventario_ocorrencias o"
+                          " WHERE o.id_inventario_produto = cast(:id_inventario_produto AS numeric)))");
 }
 
 QString contagemEndereco()

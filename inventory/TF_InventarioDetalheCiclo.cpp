@@ -304,8 +304,9 @@ void TF_InventarioDetalhe::LiberaPrimeiraContagem(int situacao, double idInventa
         q.paramByName(QStringLiteral("data_liberacao")).setAsDateTime(DataHoraServidor());
         q.paramByName(QStringLiteral("usuario_liberacao")).setAsString(UsuarioOracle().toUpper());
     } else {
-        q.setSql(QStringLiteral("DELETE FROM orvex_pcp.controle_contagem_inventario"
-                                " WHERE id_inventario = :id_inventario AND numero_contagem_liberada = 1"));
+        q.setSql(QStringLiteral("SELECT pkg_inventario.exclui_itens('controle_contagem_inventario', ARRAY("
+                                " SELECT c.id_controle_contagem_inventari FROM orvex_pcp.controle_contagem_inventario c"
+                                " WHERE c.id_inventario = :id_inventario AND c.numero_contagem_liberada = 1))"));
     }
     q.paramByName(QStringLiteral("id_inventario")).setAsFloat(idInventario);
     // One statement: it stands on its own, or joins a caller's transaction.

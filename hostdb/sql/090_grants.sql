@@ -17,12 +17,13 @@ GRANT SELECT ON ALL SEQUENCES IN SCHEMA orvex, orvex_fis, orvex_mat, orvex_ven, 
 -- windows update them (never a key the rows hang on, and with no table-wide
 -- UPDATE a user cannot take more than a row lock on them). The rules of what
 -- may be written when are triggers (180_regras_inventario.sql).
--- Headers are deleted through pkg_inventario.exclui_inventario: the right to
--- DELETE would also let a user lock the whole table against every reader.
-GRANT INSERT ON orvex_pcp.inventario TO orvex_user;              -- header (register, start, finish)
-GRANT INSERT, DELETE ON orvex_pcp.inventario_endereco,           -- items by address
-                        orvex_pcp.inventario_produto,            -- items by product
-                        orvex_pcp.controle_contagem_inventario   -- count releases
+-- Rows are deleted through pkg_inventario.exclui_inventario / exclui_itens:
+-- the right to DELETE would also let a user lock a whole table against every
+-- reader.
+GRANT INSERT ON orvex_pcp.inventario,                    -- header (register, start, finish)
+                orvex_pcp.inventario_endereco,           -- items by address
+                orvex_pcp.inventario_produto,            -- items by product
+                orvex_pcp.controle_contagem_inventario   -- count releases
     TO orvex_user;
 GRANT UPDATE (data, codigo_almoxarifado, situacao, data_inicio_contagem, data_fim_contagem, data_base_estoque,
               custo_medio, tipo_operacao, id_motivo_inventario, codigo_operacao)
@@ -32,8 +33,7 @@ GRANT UPDATE (id_inventario_endereco, id_inventario, codigo_almoxarifado, id_end
 GRANT UPDATE (id_inventario_produto, id_inventario, sequencial_produto, atualizar)
     ON orvex_pcp.inventario_produto TO orvex_user;
 GRANT UPDATE (data_liberacao, usuario_liberacao) ON orvex_pcp.controle_contagem_inventario TO orvex_user;
--- Incidents of removed items go with them; the stations write them.
-GRANT DELETE ON orvex_pcp.inventario_ocorrencias TO orvex_user;
+-- Incidents of removed items go with them (exclui_itens); the stations write them.
 -- The closing comparison's marks only; its rows, with the places the
 -- re-addressing moves boxes to, come from gera_temp_contagem_endereco.
 GRANT UPDATE (atualizar_conforme_contagem, reenderecar) ON orvex_pcp.temp_contagem_endereco_pallet TO orvex_user;

@@ -350,6 +350,46 @@ BEGIN
 END
 $$;
 
+-- Removes rows of an inventory's items, incidents or count releases by key
+-- (p_tabela: inventario_endereco, inventario_produto, inventario_ocorrencias,
+-- controle_contagem_inventario), which the caller chose with its own reads.
+-- Users delete those rows only through this: a right to DELETE on the tables
+-- would also let them lock them against every reader. The tables' rules
+-- (180_regras_inventario.sql) check company and situation row by row.
+-- Returns the number of rows removed.
+CREATE FUNCTION pkg_inventario.exclui_itens(p_tabela text, p_chaves numeric[]) RETURNS integer
+    LANGUAGE plpgsql VOLATILE
+AS $$
+DECLARE
+    v_linhas integer;
+BEGIN
+    IF p_tabela = 'inventario_endereco' THEN
+        DELETE FROM orvex_pcp.inventario_endereco t WHERE t.id_inventario_endereco = ANY (p_chaves);
+    ELSIF p_tabela = 'inventario_produto' THEN
+        DELETE FROM orvex_pcp.inventario_produto t WHERE t.id_inventario_produto = ANY (p_chaves);
+    ELSIF p_tabela = 'inventario_ocorrencias' THEN
+        DELETE FROM orvex_pcp.inventario_ocorrencias t WHERE t.id_inventario_ocorrencias = ANY (p_chaves);
+    ELSIF p_tabela = 'controle_contagem_inventario' THEN
+        DELETE FROM orvex_pcp.controle_contagem_inventario t WHERE t.id_controle_contagem_inventari = ANY (p_chaves);
+    ELSE
+        RAISE EXCEPTION 'Tabela de itens inválida: %.', coalesce(p_tabela, '(nula)') USING ERRCODE = '22023';
+    END IF;
+    GET DIAGNOSTICS v_linhas = ROW_COUNT;
+    RETURN v_linhas;
+END
+$$;
+
+-- A started inventory back to pending: its count releases go and the header
+-- says Pendente again (the header's rules allow it only from Iniciado).
+CREATE FUNCTION pkg_inventario.volta_para_pendente(p_id_inventario numeric) RETURNS void
+    LANGUAGE plpgsql VOLATILE
+AS $$
+BEGIN
+    DELETE FROM orvex_pcp.controle_contagem_inventario c WHERE c.id_inventario = p_id_inventario;
+    UPDATE orvex_pcp.inventario i SET situacao = 0, data_inicio_contagem = NULL WHERE i.id_inventario = p_id_inventario;
+END
+$$;
+
 -- Items ----------------------------------------------------------------------
 
 -- Every product with live stock in the inventory's storeroom that the

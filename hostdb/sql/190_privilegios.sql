@@ -19,6 +19,8 @@ BEGIN
           JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace
          WHERE (n.nspname, p.proname) IN (
                    ('pkg_inventario', 'exclui_inventario'),
+                   ('pkg_inventario', 'exclui_itens'),
+                   ('pkg_inventario', 'volta_para_pendente'),
                    ('pkg_inventario', 'incluir_produtos_almoxarifado'),
                    ('pkg_inventario', 'incluir_endereco_almoxarifado'),
                    ('pkg_inventario', 'gera_temp_contagem_endereco'),

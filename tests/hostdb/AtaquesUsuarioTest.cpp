@@ -233,6 +233,17 @@ TEST_F(AtaquesUsuarioTest, RoutinesAndTablesCheckCompanySituationAndRows)
         {"lock the headers against every reader",
          "begin; lock table orvex_pcp.inventario in access exclusive mode; commit", "42501"},
         {"delete a header past its rules", "delete from orvex_pcp.inventario where id_inventario = " + p, "42501"},
+        {"lock the items", "begin; lock table orvex_pcp.inventario_endereco in access exclusive mode; commit", "42501"},
+        {"lock the count releases",
+         "begin; lock table orvex_pcp.controle_contagem_inventario in share mode; commit", "42501"},
+        {"delete items by hand", "delete from orvex_pcp.inventario_produto where id_inventario = " + i, "42501"},
+        {"remove another company's items", "select pkg_inventario.exclui_itens('inventario_endereco', array(select"
+         " id_inventario_endereco from orvex_pcp.inventario_endereco where id_inventario = " + o + "))", "42501"},
+        {"remove a finished inventory's items", "select pkg_inventario.exclui_itens('inventario_endereco', array(select"
+         " id_inventario_endereco from orvex_pcp.inventario_endereco where id_inventario = " + f + "))", "23514"},
+        {"remove rows of another table", "select pkg_inventario.exclui_itens('lote_entrada', array[" + n(caixa) + "])",
+         "22023"},
+        {"send a finished one back to pending", "select pkg_inventario.volta_para_pendente(" + f + ")", "23514"},
         {"delete a started header", "select pkg_inventario.exclui_inventario(" + i + ")", "P0001", "Pendente"},
         // The log: the server's keys.
         {"a negative log key", "select pkg_integracao.grava_log(-5, " + n(recurso) + ", null, 'INCLUSÃO', '" + i

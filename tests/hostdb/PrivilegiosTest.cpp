@@ -149,12 +149,14 @@ TEST_F(PrivilegiosTest, TheWindowsPathsWorkAsTheUserAndRecordIt)
                               " codigo_almoxarifado, id_endereco_almoxarifado)"
                               " values (nextval('orvex_pcp.sq_inventario_endereco'), $1, $2, $3)", {inv, alm, endereco}),
                   "");
-    EXPECT_EQ(comoUsuario("delete from orvex_pcp.inventario_endereco where id_inventario = $1"
-                          " and id_endereco_almoxarifado = $2", {inv, e2}), "");
+    EXPECT_EQ(comoUsuario("select pkg_inventario.exclui_itens('inventario_endereco', array(select id_inventario_endereco"
+                          " from orvex_pcp.inventario_endereco where id_inventario = $1 and id_endereco_almoxarifado = $2))",
+                          {inv, e2}), "");
     EXPECT_EQ(comoUsuario("select pkg_inventario.incluir_produtos_almoxarifado($1)", {inv}), "");
     EXPECT_EQ(c.valor("select count(*) from orvex_pcp.inventario_produto where id_inventario = $1", {inv}).toInt(), 1);
-    EXPECT_EQ(comoUsuario("delete from orvex_pcp.inventario_ocorrencias o where o.id_inventario_produto in"
-                          " (select id_inventario_produto from orvex_pcp.inventario_produto where id_inventario = $1)",
+    EXPECT_EQ(comoUsuario("select pkg_inventario.exclui_itens('inventario_ocorrencias', array(select o.id_inventario_ocorrencias"
+                          " from orvex_pcp.inventario_ocorrencias o where o.id_inventario_produto in"
+                          " (select id_inventario_produto from orvex_pcp.inventario_produto where id_inventario = $1)))",
                           {inv}), "");
 
     // Start: the header's situation, and the inventory's blocking.

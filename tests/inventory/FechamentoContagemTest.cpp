@@ -184,7 +184,7 @@ TEST_F(FechamentoContagemTest, RefusedFinishWritesNothing)
          false, 1},
         {"routine fails", 1,
          [&](const Cenario& s) {
-             exec(QStringLiteral("delete from orvex_pcp.controle_contagem_inventario where id_inventario = $1"), {s.id});
+             sudo(QStringLiteral("delete from orvex_pcp.controle_contagem_inventario where id_inventario = $1"), {s.id});
          },
          {}, QStringLiteral("não foi liberada"), true, 1},
         {"another desktop finished it", 1, {},
