@@ -2,6 +2,8 @@
 
 #include "db/SqlText.h"
 
+#include <iterator>
+
 namespace inventario::sql {
 
 namespace {
@@ -67,28 +69,23 @@ VALUES (:ID_INVENTARIO, :DATA, :CODIGO_ALMOXARIFADO, :SITUACAO, :DATA_INICIO_CON
         :DATA_BASE_ESTOQUE, :CUSTO_MEDIO, :TIPO_OPERACAO, :ID_MOTIVO_INVENTARIO, :CODIGO_OPERACAO))");
     // Only the columns this desktop changed take its values: another desktop's
     // change of the others since the row was read stays.
-    u.modifySql = lines(R"(UPDATE /*PRG #8261*/ orvex_pcp.inventario
-   SET data = CASE WHEN cast(:DATA AS date) IS DISTINCT FROM cast(:OLD_DATA AS date)
-                     THEN cast(:DATA AS date) ELSE data END,
-       codigo_almoxarifado = CASE WHEN cast(:CODIGO_ALMOXARIFADO AS numeric) IS DISTINCT FROM cast(:OLD_CODIGO_ALMOXARIFADO AS numeric)
-                                    THEN cast(:CODIGO_ALMOXARIFADO AS numeric) ELSE codigo_almoxarifado END,
-       situacao = CASE WHEN cast(:SITUACAO AS numeric) IS DISTINCT FROM cast(:OLD_SITUACAO AS numeric)
-                         THEN cast(:SITUACAO AS numeric) ELSE situacao END,
-       data_inicio_contagem = CASE WHEN cast(:DATA_INICIO_CONTAGEM AS timestamp) IS DISTINCT FROM cast(:OLD_DATA_INICIO_CONTAGEM AS timestamp)
-                                     THEN cast(:DATA_INICIO_CONTAGEM AS timestamp) ELSE data_inicio_contagem END,
-       data_fim_contagem = CASE WHEN cast(:DATA_FIM_CONTAGEM AS timestamp) IS DISTINCT FROM cast(:OLD_DATA_FIM_CONTAGEM AS timestamp)
-                                  THEN cast(:DATA_FIM_CONTAGEM AS timestamp) ELSE data_fim_contagem END,
-       data_base_estoque = CASE WHEN cast(:DATA_BASE_ESTOQUE AS date) IS DISTINCT FROM cast(:OLD_DATA_BASE_ESTOQUE AS date)
-                                  THEN cast(:DATA_BASE_ESTOQUE AS date) ELSE data_base_estoque END,
-       custo_medio = CASE WHEN cast(:CUSTO_MEDIO AS numeric) IS DISTINCT FROM cast(:OLD_CUSTO_MEDIO AS numeric)
-                            THEN cast(:CUSTO_MEDIO AS numeric) ELSE custo_medio END,
-       tipo_operacao = CASE WHEN cast(:TIPO_OPERACAO AS text) IS DISTINCT FROM cast(:OLD_TIPO_OPERACAO AS text)
-                              THEN cast(:TIPO_OPERACAO AS text) ELSE tipo_operacao END,
-       id_motivo_inventario = CASE WHEN cast(:ID_MOTIVO_INVENTARIO AS numeric) IS DISTINCT FROM cast(:OLD_ID_MOTIVO_INVENTARIO AS numeric)
-                                     THEN cast(:ID_MOTIVO_INVENTARIO AS numeric) ELSE id_motivo_inventario END,
-       codigo_operacao = CASE WHEN cast(:CODIGO_OPERACAO AS numeric) IS DISTINCT FROM cast(:OLD_CODIGO_OPERACAO AS numeric)
-                                THEN cast(:CODIGO_OPERACAO AS numeric) ELSE codigo_operacao END
- WHERE id_inventario = :OLD_ID_INVENTARIO)");
+    const struct {
+        const char* coluna;
+        const char* tipo;
+    } colunas[] = {{"data", "date"}, {"codigo_almoxarifado", "numeric"}, {"situacao", "numeric"},
+                   {"data_inicio_contagem", "timestamp"}, {"data_fim_contagem", "timestamp"},
+                   {"data_base_estoque", "date"}, {"custo_medio", "numeric"}, {"tipo_operacao", "text"},
+                   {"id_motivo_inventario", "numeric"}, {"codigo_operacao", "numeric"}};
+    u.modifySql = QStringList{QStringLiteral("UPDATE /*PRG #8261*/ orvex_pcp.inventario")};
+    for (const auto& c : colunas) {
+        const QString coluna = QLatin1String(c.coluna);
+        const QString novo = QStringLiteral("cast(:%1 AS %2)").arg(coluna.toUpper(), QLatin1String(c.tipo));
+        const QString antigo = QStringLiteral("cast(:OLD_%1 AS %2)").arg(coluna.toUpper(), QLatin1String(c.tipo));
+        u.modifySql << QStringLiteral("%1 %2 = CASE WHEN %3 IS DISTINCT FROM %4 THEN %3 ELSE %2 END%5")
+                           .arg(&c == colunas ? QStringLiteral("   SET") : QStringLiteral("      "), coluna, novo, antigo,
+                                &c == std::end(colunas) - 1 ? QString() : QStringLiteral(","));
+    }
+    u.modifySql << QStringLiteral(" WHERE id_inventario = :OLD_ID_INVENTARIO");
     // Users delete headers only through the routine (a pending one, with its items).
     u.deleteSql = lines(R"(SELECT /*PRG #8261*/ pkg_inventario.exclui_inventario(cast(:OLD_ID_INVENTARIO AS numeric)))");
     return u;

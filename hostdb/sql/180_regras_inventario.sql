@@ -65,6 +65,18 @@ BEGIN
             OLD.id_inventario, orvex.nome_situacao(OLD.situacao), orvex.nome_situacao(NEW.situacao)
             USING ERRCODE = '23514';
     END IF;
+    -- Deactivating keeps what was counted: refused once the stations wrote
+    -- counts or reads of its products (the window's own rule and text).
+    IF OLD.situacao = 1 AND NEW.situacao = 0
+       AND (EXISTS (SELECT 1 FROM orvex_pcp.inventario_produto ip
+                      JOIN orvex_pcp.inventario_contagem ic ON ic.id_inventario_produto = ip.id_inventario_produto
+                     WHERE ip.id_inventario = OLD.id_inventario)
+            OR EXISTS (SELECT 1 FROM orvex_pcp.inventario_codbar cb
+                        WHERE cb.id_inventario = OLD.id_inventario
+                          AND cb.sequencial_produto IN (SELECT ip.sequencial_produto FROM orvex_pcp.inventario_produto ip
+                                                         WHERE ip.id_inventario = OLD.id_inventario))) THEN
+        RAISE EXCEPTION 'Não é possível desativar inventário. Existem leituras realizadas.' USING ERRCODE = '23514';
+    END IF;
     IF OLD.situacao <> 0
        AND (NEW.codigo_almoxarifado, NEW.codigo_operacao, NEW.tipo_operacao)
            IS DISTINCT FROM (OLD.codigo_almoxarifado, OLD.codigo_operacao, OLD.tipo_operacao) THEN

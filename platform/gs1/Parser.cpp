@@ -11,7 +11,7 @@ namespace {
 
 enum class Kind { Sscc, Gtin, ContentGtin, Lot, Serial, Date, NetKg, NetLb, GrossKg, VariableCount, Count, Text };
 
-struct AiSpec {
+struct AiRule {
     const char* ai;
     int minLength;
     int maxLength;
@@ -22,7 +22,7 @@ struct AiSpec {
 };
 
 // Keyed by the AI's digits; a "n" AI (310n ...) is matched on its first three.
-const AiSpec Specs[] = {
+const AiRule Rules[] = {
     {"00", 18, 18, true, true, Kind::Sscc},       {"01", 14, 14, true, true, Kind::Gtin},
     {"02", 14, 14, true, true, Kind::ContentGtin}, {"10", 1, 20, false, false, Kind::Lot},
     {"11", 6, 6, true, true, Kind::Date},          {"13", 6, 6, true, true, Kind::Date},
@@ -41,11 +41,11 @@ bool isDigit(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-// The spec of the AI at pos, and the AI's own text (with n for 310n ...).
-const AiSpec* findAi(const QString& s, qsizetype pos, QString& ai)
+// The rule of the AI at pos, and the AI's own text (with n for 310n ...).
+const AiRule* findAi(const QString& s, qsizetype pos, QString& ai)
 {
-    for (const AiSpec& spec : Specs) {
-        const QLatin1StringView key(spec.ai);
+    for (const AiRule& rule : Rules) {
+        const QLatin1StringView key(rule.ai);
         if (QStringView(s).mid(pos).startsWith(key)) {
             const bool decimals = key == QLatin1String("310") || key == QLatin1String("320") || key == QLatin1String("330");
             if (decimals) {
@@ -55,7 +55,7 @@ const AiSpec* findAi(const QString& s, qsizetype pos, QString& ai)
             } else {
                 ai = key;
             }
-            return &spec;
+            return &rule;
         }
     }
     return nullptr;
@@ -87,16 +87,16 @@ QString refuse(const QString& ai, const QString& why)
 }
 
 // Puts one element's value into the label; an error text when it is not valid.
-QString apply(Label& label, const AiSpec& spec, const QString& ai, const QString& data, const QDate& today)
+QString apply(Label& label, const AiRule& rule, const QString& ai, const QString& data, const QDate& today)
 {
-    switch (spec.kind) {
+    switch (rule.kind) {
     case Kind::Sscc:
     case Kind::Gtin:
     case Kind::ContentGtin:
         if (!hasValidCheckDigit(data))
             return refuse(ai, QStringLiteral("dígito verificador inválido (esperado %1).")
                                   .arg(checkDigit(QStringView(data).first(data.size() - 1))));
-        (spec.kind == Kind::Sscc ? label.sscc : spec.kind == Kind::Gtin ? label.gtin : label.contentGtin) = data;
+        (rule.kind == Kind::Sscc ? label.sscc : rule.kind == Kind::Gtin ? label.gtin : label.contentGtin) = data;
         return {};
     case Kind::Lot:
         label.lot = data;
@@ -122,7 +122,7 @@ QString apply(Label& label, const AiSpec& spec, const QString& ai, const QString
         if (decimals > 5)
             return refuse(ai, QStringLiteral("número de casas decimais inválido."));
         const double value = data.toLongLong() / std::pow(10.0, decimals);
-        (spec.kind == Kind::NetKg ? label.netKg : spec.kind == Kind::NetLb ? label.netLb : label.grossKg) = value;
+        (rule.kind == Kind::NetKg ? label.netKg : rule.kind == Kind::NetLb ? label.netLb : label.grossKg) = value;
         return {};
     }
     case Kind::VariableCount:
@@ -187,8 +187,8 @@ ParseResult parse(const QString& scan, const QDate& today)
             continue;
         }
         QString ai;
-        const AiSpec* spec = findAi(scan, pos, ai);
-        if (!spec) {
+        const AiRule* rule = findAi(scan, pos, ai);
+        if (!rule) {
             result.error = QStringLiteral("Identificador de aplicação desconhecido na posição %1: \"%2\".")
                                .arg(pos + 1)
                                .arg(scan.mid(pos, 4));
@@ -196,16 +196,16 @@ ParseResult parse(const QString& scan, const QDate& today)
         }
         const qsizetype start = pos + ai.size();
         QString data;
-        if (spec->fixed) {
-            data = scan.mid(start, spec->maxLength);
+        if (rule->fixed) {
+            data = scan.mid(start, rule->maxLength);
             qsizetype digits = 0;
             while (digits < data.size() && isDigit(data[digits]))
                 ++digits;
-            if (digits < spec->maxLength) {
-                result.error = refuse(ai, QStringLiteral("esperados %1 dígitos, lidos %2.").arg(spec->maxLength).arg(digits));
+            if (digits < rule->maxLength) {
+                result.error = refuse(ai, QStringLiteral("esperados %1 dígitos, lidos %2.").arg(rule->maxLength).arg(digits));
                 return result;
             }
-            pos = start + spec->maxLength;
+            pos = start + rule->maxLength;
         } else {
             qsizetype end = scan.indexOf(GroupSeparator, start);
             if (end < 0)
@@ -216,14 +216,14 @@ ParseResult parse(const QString& scan, const QDate& today)
                 result.error = refuse(ai, QStringLiteral("sem dados."));
                 return result;
             }
-            if (data.size() > spec->maxLength || data.size() < spec->minLength) {
-                result.error = spec->minLength == spec->maxLength
-                    ? refuse(ai, QStringLiteral("esperados %1 dígitos, lidos %2.").arg(spec->maxLength).arg(data.size()))
-                    : refuse(ai, QStringLiteral("no máximo %1 caracteres, lidos %2.").arg(spec->maxLength).arg(data.size()));
+            if (data.size() > rule->maxLength || data.size() < rule->minLength) {
+                result.error = rule->minLength == rule->maxLength
+                    ? refuse(ai, QStringLiteral("esperados %1 dígitos, lidos %2.").arg(rule->maxLength).arg(data.size()))
+                    : refuse(ai, QStringLiteral("no máximo %1 caracteres, lidos %2.").arg(rule->maxLength).arg(data.size()));
                 return result;
             }
             for (const QChar c : data) {
-                const bool ok = spec->numeric ? isDigit(c) : (c.unicode() >= 33 && c.unicode() <= 126);
+                const bool ok = rule->numeric ? isDigit(c) : (c.unicode() >= 33 && c.unicode() <= 126);
                 if (!ok) {
                     result.error = refuse(ai, QStringLiteral("caractere inválido \"%1\".").arg(c));
                     return result;
@@ -235,7 +235,7 @@ ParseResult parse(const QString& scan, const QDate& today)
             return result;
         }
         label.elements.push_back({ai, data});
-        if (const QString erro = apply(label, *spec, ai, data, today); !erro.isEmpty()) {
+        if (const QString erro = apply(label, *rule, ai, data, today); !erro.isEmpty()) {
             result.error = erro;
             return result;
         }

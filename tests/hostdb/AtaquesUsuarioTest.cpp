@@ -60,6 +60,12 @@ protected:
         c.exec("select pkg_inventario.finalizar_inventario($1, 1)", {finalizado});
         c.exec("update orvex_pcp.inventario set situacao = 2 where id_inventario = $1", {finalizado});
 
+        // A pending one of a company the user may not work in.
+        pendenteAlheio = c.chave();
+        c.exec("insert into orvex_pcp.inventario (id_inventario, data, codigo_almoxarifado, situacao, tipo_operacao,"
+               " codigo_operacao) values ($1, current_date, $2, 0, 'I', $3)",
+               {pendenteAlheio, c.almoxarifado(alheia), operacao});
+
         // A started one of a company the user may not work in.
         almoxAlheio = c.almoxarifado(alheia);
         enderecoAlheio = c.endereco(almoxAlheio, camara, "C1-R03-C01-N1-A1");
@@ -114,7 +120,7 @@ protected:
 
     qlonglong empresa = 0, alheia = 0, operacao = 0, almox = 0, endereco = 0, fora = 0, produto = 0, caixa = 0;
     qlonglong iniciado = 0, pendente = 0, finalizado = 0, almoxFinalizado = 0, almoxAlheio = 0, enderecoAlheio = 0;
-    qlonglong deOutraEmpresa = 0, api = 0, recurso = 0;
+    qlonglong deOutraEmpresa = 0, pendenteAlheio = 0, api = 0, recurso = 0;
 };
 
 // A temporary table of a working table's name, with a trigger that would make
@@ -244,6 +250,20 @@ TEST_F(AtaquesUsuarioTest, RoutinesAndTablesCheckCompanySituationAndRows)
         {"remove rows of another table", "select pkg_inventario.exclui_itens('lote_entrada', array[" + n(caixa) + "])",
          "22023"},
         {"send a finished one back to pending", "select pkg_inventario.volta_para_pendente(" + f + ")", "23514"},
+        {"send a counted one back to pending", "select pkg_inventario.volta_para_pendente(" + i + ")", "23514",
+         "Existem leituras realizadas"},
+        {"deactivate a counted one by hand", "update orvex_pcp.inventario set situacao = 0 where id_inventario = " + i,
+         "23514", "Existem leituras realizadas"},
+        {"send another company's back to pending", "select pkg_inventario.volta_para_pendente(" + o + ")", "42501"},
+        {"delete another company's pending one", "select pkg_inventario.exclui_inventario(" + n(pendenteAlheio) + ")",
+         "42501"},
+        {"add addresses to another company's", "select pkg_inventario.incluir_endereco_almoxarifado(" + o + ", "
+         + n(almoxAlheio) + ", 1, '', '', '', '')", "42501"},
+        {"remove items with no keys", "select pkg_inventario.exclui_itens(null, null)", "22023"},
+        {"log a resource that does not exist", "select pkg_integracao.grava_log(null, -1, null, 'INCLUSÃO', 'x',"
+         " 'Integração Concluida', '{}', '{}', '', 0, 'Integração OK')", "23503"},
+        {"log with an invalid pending flag", "select pkg_integracao.grava_log(null, " + n(recurso) + ", null, 'INCLUSÃO',"
+         " 'x', 'Integração Concluida', '{}', '{}', '', 7, 'Integração OK')", "22023"},
         {"delete a started header", "select pkg_inventario.exclui_inventario(" + i + ")", "P0001", "Pendente"},
         // The log: the server's keys.
         {"a negative log key", "select pkg_integracao.grava_log(-5, " + n(recurso) + ", null, 'INCLUSÃO', '" + i
