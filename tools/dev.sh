@@ -21,6 +21,7 @@ packages=(
   fonts-dejavu-core xvfb xauth locales
   poppler-utils python3-openpyxl
   libzint-dev zbar-tools
+  libqt6sql6-sqlite
 )
 
 sudo_cmd() {

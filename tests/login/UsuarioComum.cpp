@@ -12,7 +12,8 @@ namespace {
 // A test cluster's login, reachable only through its private socket.
 constexpr const char* Senha = "balcao-teste";
 
-void criaUsuario(const std::string& superConnInfo)
+void criaLogin(const std::string& superConnInfo, const std::string& nome, const std::string& senha,
+               const std::string& papel)
 {
     std::unique_ptr<PGconn, decltype(&PQfinish)> c(PQconnectdb(superConnInfo.c_str()), &PQfinish);
     if (PQstatus(c.get()) != CONNECTION_OK)
@@ -20,9 +21,9 @@ void criaUsuario(const std::string& superConnInfo)
     // Roles belong to the cluster and programs run in parallel: one creates.
     const std::string sql = "DO $$ BEGIN"
                             " PERFORM pg_advisory_xact_lock(hashtext('inv_balconista'));"
-                            " IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '" + usuario() + "') THEN"
-                            "   CREATE ROLE " + usuario() + " LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE PASSWORD '" + Senha + "';"
-                            "   GRANT orvex_user TO " + usuario() + ";"
+                            " IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '" + nome + "') THEN"
+                            "   CREATE ROLE " + nome + " LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE PASSWORD '" + senha + "';"
+                            "   GRANT " + papel + " TO " + nome + ";"
                             " END IF; END $$";
     std::unique_ptr<PGresult, decltype(&PQclear)> r(PQexec(c.get(), sql.c_str()), &PQclear);
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
@@ -40,11 +41,32 @@ std::string connInfoUsuario(const std::string& superConnInfo)
 {
     static bool criado = false;
     if (!criado) {
-        criaUsuario(superConnInfo);
+        criaLogin(superConnInfo, usuario(), Senha, "orvex_user");
         criado = true;
     }
     static const std::regex userRe(R"((^|\s)user=\S+)");
     return std::regex_replace(superConnInfo, userRe, "$1user=" + usuario()) + " password=" + Senha;
+}
+
+std::string estacao()
+{
+    return "inv_estacao";
+}
+
+std::string senhaEstacao()
+{
+    return "estacao-teste";
+}
+
+std::string connInfoSemUsuario(const std::string& superConnInfo)
+{
+    static bool criado = false;
+    if (!criado) {
+        criaLogin(superConnInfo, estacao(), senhaEstacao(), "orvex_coletor");
+        criado = true;
+    }
+    static const std::regex userRe(R"((^|\s)user=\S+)");
+    return std::regex_replace(superConnInfo, userRe, "");
 }
 
 } // namespace testlogin

@@ -15,4 +15,11 @@ std::string usuario();
 // role is created in the cluster on first use.
 std::string connInfoUsuario(const std::string& superConnInfo);
 
+// A counting station's login: a member of orvex_coletor (the stations' role)
+// and nothing else, with its password; created on first use.
+std::string estacao();
+std::string senhaEstacao();
+// `superConnInfo` without its user (the station names its login apart).
+std::string connInfoSemUsuario(const std::string& superConnInfo);
+
 } // namespace testlogin
