@@ -198,7 +198,13 @@ bool Estacao::sincroniza()
             const bool gravou = contou(ret.resultado);
             const int caixas = !gravou ? 0 : r.acao == QLatin1Char('P') ? ret.caixas : 1;
             const Aviso a = avisoDoRetorno(ret, r.numeroCaixa, r.idPallet, r.pesoKg, m_tolerancia);
-            m_diario.marcaEnviado(r.id, ret.resultado, a.titulo, caixas);
+            // The list shows what was worth a look, not only the kind.
+            QString nota = a.titulo;
+            if (a.detalhe.contains(QLatin1String("VALIDADE VENCIDA")))
+                nota += QStringLiteral(" · VENCIDA");
+            if (a.detalhe.contains(QLatin1String("PESO DIVERGENTE")))
+                nota += QStringLiteral(" · PESO DIVERGENTE");
+            m_diario.marcaEnviado(r.id, ret.resultado, nota, caixas);
         } catch (const SemConexao&) {
             m_conectado = false;
             m_servidor.desconecta();
@@ -322,8 +328,9 @@ std::vector<LinhaLeitura> Estacao::leiturasDoEndereco() const
             if (contou(r.resultado) && r.acao == QLatin1Char('P'))
                 l.situacao += QStringLiteral(" (%1 caixas)").arg(r.caixas);
             l.sinal = !contou(r.resultado) ? Sinal::Erro
-                      : r.resultado == QLatin1String("CONTADA") ? Sinal::Contada
-                                                                 : Sinal::Atencao;
+                      : r.resultado == QLatin1String("CONTADA") && !r.mensagem.contains(QLatin1String(" · "))
+                          ? Sinal::Contada
+                          : Sinal::Atencao;
         }
         out.push_back(l);
     }

@@ -183,6 +183,7 @@ void TF_Estacao::listaContagens()
         b->setObjectName(QStringLiteral("B_Contagem_%1_%2").arg(c.inventario).arg(c.contagem));
         b->setMinimumHeight(110);
         m_botoes->insertWidget(i++, b);
+        b->show();
         ui::connectGuarded(b, &QPushButton::clicked, this, [this, c] { escolhe(c); });
     }
 }

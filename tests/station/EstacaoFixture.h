@@ -18,6 +18,7 @@
 #include "gs1/ElementString.h"
 #include "ui/Guard.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -183,6 +184,14 @@ protected:
             }
         }
         QTest::keyClick(e, comTab ? Qt::Key_Tab : Qt::Key_Return);
+    }
+
+    // With INV_GRAB_DIR set, a picture of the window for looking at it.
+    void fotografa(const QString& nome) const
+    {
+        const QString dir = qEnvironmentVariable("INV_GRAB_DIR");
+        if (!dir.isEmpty())
+            janela->grab().save(QDir(dir).filePath(QStringLiteral("estacao-%1.png").arg(nome)));
     }
 
     QString aviso() const { return janela->paginaLeitura()->L_Aviso->text(); }

@@ -3,6 +3,10 @@
 // counters and the list, the undo; then the finish adjusts exactly the stock
 // the scans describe.
 #include "EstacaoFixture.h"
+#include "Etiquetas.h"
+#include "OutputReaders.h"
+
+#include "gs1/Parser.h"
 
 namespace {
 
@@ -15,7 +19,9 @@ TEST_F(JanelaEstacaoTest, AWholeAddressCountWithEveryKindOfFeedback)
 {
     const Camara k = camara(OperacaoTeste{.pallet = 1, .endereco = 1});
     abreJanela();
+    fotografa(QStringLiteral("entrada"));
     entra();
+    fotografa(QStringLiteral("contagens"));
     escolhe(k.inventario);
     EXPECT_EQ(aviso(), QStringLiteral("LEIA O ENDEREÇO"));
 
@@ -49,6 +55,7 @@ TEST_F(JanelaEstacaoTest, AWholeAddressCountWithEveryKindOfFeedback)
         EXPECT_EQ(sinal(), p.sinal) << p.scan.toStdString();
         EXPECT_TRUE(detalhe().contains(p.detalheContem)) << p.scan.toStdString() << " → " << detalhe().toStdString();
         EXPECT_EQ(seam.beeps() - antes, p.bipes) << p.scan.toStdString();
+        fotografa(QStringLiteral("%1").arg(&p - passos.data()));
     }
     coleta::PaginaLeitura* pagina = janela->paginaLeitura();
     EXPECT_EQ(pagina->L_Contadores->text(), QStringLiteral("Endereço: 5 caixas    Contagem: 5 caixas"));
@@ -113,6 +120,61 @@ TEST_F(JanelaEstacaoTest, AWholeAddressCountWithEveryKindOfFeedback)
                              {k.terceiro[0]}).toLongLong(), k.enderecos[1]);
     EXPECT_EQ(cenario->valor("select expedido + cancelado from orvex_pcp.lote_entrada where id_lote_entrada = $1",
                              {k.segundo[3]}).toInt(), 1);
+}
+
+// The storeroom's printed label sheet, decoded by an independent reader, typed
+// into the station as a wedge scanner types what it decodes.
+TEST_F(JanelaEstacaoTest, PrintedLabelsDecodedByAReaderCountTheWholeStoreroom)
+{
+    const Camara k = camara(OperacaoTeste{.pallet = 1, .endereco = 1});
+    cenario->exec("insert into orvex_ven.produto_ean (codigo_empresa, sequencial_produto, codigo_ean)"
+                  " values ($1, $2, '7891000000014')", {k.empresa, k.produto});
+    QStringList avisos;
+    const auto folha = etiquetas::le(*database, {k.almoxarifado, true, true, true}, avisos);
+    const QString pdf = pasta.filePath(QStringLiteral("etiquetas.pdf"));
+    ASSERT_EQ(etiquetas::gravaPdf(folha, pdf), 2) << avisos.join(QLatin1Char('\n')).toStdString();
+    testsupport::runReader(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
+                                                         pdf, pasta.filePath(QStringLiteral("p"))});
+    QStringList lidos;
+    for (const QString& png : QDir(pasta.path()).entryList({QStringLiteral("p*.png")}, QDir::Files, QDir::Name))
+        lidos << testsupport::runReader(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"),
+                                                                    pasta.filePath(png)})
+                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+
+    // What each label names: an address, the pallet, or a box and where it is kept.
+    const QDate hoje = QDate::fromString(scalar("select current_date").toString(), Qt::ISODate);
+    QHash<qlonglong, QStringList> porEndereco; // address index → labels to read there
+    for (const QString& lido : lidos) {
+        for (int i = 0; i < 4; ++i)
+            if (lido == etiquetaEndereco(k, i))
+                porEndereco[i].prepend(lido);
+        const gs1::ParseResult r = gs1::parse(lido, hoje);
+        if (!r.ok())
+            continue;
+        if (r.label->sscc) {
+            porEndereco[0] << lido;
+            continue;
+        }
+        const qlonglong caixa = r.label->serial->toLongLong() - 700000000;
+        if (k.segundo.contains(caixa))
+            porEndereco[1] << lido;
+        else if (k.terceiro.contains(caixa))
+            porEndereco[2] << lido;
+    }
+    ASSERT_EQ(porEndereco[0].size(), 2) << lidos.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(porEndereco[1].size(), 5);
+    ASSERT_EQ(porEndereco[2].size(), 4);
+
+    abreJanela();
+    entra();
+    escolhe(k.inventario);
+    for (int i = 0; i < 3; ++i)
+        for (const QString& lido : porEndereco[i]) {
+            le(QString(lido).replace(QStringLiteral("\x1d"), QString(gs1::GroupSeparator)));
+            EXPECT_TRUE(sinal() == Sinal::Contada) << lido.toStdString() << " → " << aviso().toStdString();
+        }
+    EXPECT_EQ(janela->paginaLeitura()->L_Contadores->text(), QStringLiteral("Endereço: 3 caixas    Contagem: 11 caixas"));
+    EXPECT_EQ(contagens(k.inventario).size(), 11);
 }
 
 TEST_F(JanelaEstacaoTest, ALabelReadInventoryWritesReadsTheLabelFinishUses)
