@@ -76,7 +76,10 @@ Diario::Diario(const QString& arquivo)
                             " estado TEXT NOT NULL, resultado TEXT, mensagem TEXT, caixas INTEGER NOT NULL DEFAULT 0,"
                             " desfeito INTEGER NOT NULL DEFAULT 0)",
                             "CREATE INDEX IF NOT EXISTS ix_leitura_estado ON leitura (estado, seq)",
-                            "CREATE INDEX IF NOT EXISTS ix_leitura_contagem ON leitura (inventario, contagem, seq)"}) {
+                            "CREATE INDEX IF NOT EXISTS ix_leitura_contagem ON leitura (inventario, contagem, seq)",
+                            "CREATE INDEX IF NOT EXISTS ix_leitura_caixa ON leitura (inventario, contagem, numero_caixa)",
+                            "CREATE INDEX IF NOT EXISTS ix_leitura_pallet ON leitura (inventario, contagem, id_pallet)",
+                            "CREATE INDEX IF NOT EXISTS ix_leitura_endereco ON leitura (inventario, contagem, id_inventario_endereco, seq)"}) {
         if (!q.exec(QString::fromLatin1(sql)))
             falha(QString::fromLatin1(sql), q.lastError());
     }
@@ -153,7 +156,10 @@ std::vector<Registro> Diario::consulta(const QString& onde, const QVariantList& 
 {
     QSqlQuery q(QSqlDatabase::database(m_conexao, false));
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT %1 FROM leitura WHERE %2 ORDER BY seq").arg(QLatin1String(Colunas), onde));
+    q.prepare(QStringLiteral("SELECT %1 FROM leitura WHERE %2").arg(QLatin1String(Colunas),
+                                                                     onde.contains(QLatin1String("ORDER BY"))
+                                                                         ? onde
+                                                                         : onde + QStringLiteral(" ORDER BY seq")));
     for (const QVariant& v : valores)
         q.addBindValue(v);
     if (!q.exec())
@@ -211,6 +217,54 @@ std::optional<Registro> Diario::busca(const QString& id) const
     if (r.empty())
         return std::nullopt;
     return r.front();
+}
+
+namespace {
+
+// An entry that counts: not undone, and waiting or stored as counted.
+const char* const QueConta =
+    " desfeito = 0 AND (estado = 'A' OR (estado = 'E' AND resultado IN ('CONTADA', 'OUTRO_ENDERECO', 'FORA_ESTOQUE')))";
+
+} // namespace
+
+bool Diario::jaLida(qint64 inventario, qint64 contagem, QChar acao, qint64 numero) const
+{
+    const QString coluna = acao == QLatin1Char('P') ? QStringLiteral("id_pallet") : QStringLiteral("numero_caixa");
+    return !consulta(QStringLiteral("inventario = ? AND contagem = ? AND %1 = ? AND acao = ? AND %2 ORDER BY seq LIMIT 1")
+                         .arg(coluna, QLatin1String(QueConta)),
+                     {inventario, contagem, numero, QString(acao)})
+                .empty();
+}
+
+int Diario::caixas(qint64 inventario, qint64 contagem, qint64 endereco) const
+{
+    QSqlQuery q(QSqlDatabase::database(m_conexao, false));
+    q.prepare(QStringLiteral("SELECT coalesce(sum(caixas), 0) FROM leitura WHERE inventario = ? AND contagem = ?"
+                             " AND acao <> 'D' AND (? = 0 OR id_inventario_endereco = ?) AND %1")
+                  .arg(QLatin1String(QueConta)));
+    for (const QVariant& v : QVariantList{inventario, contagem, endereco, endereco})
+        q.addBindValue(v);
+    if (!q.exec() || !q.next())
+        falha(QStringLiteral("contando as caixas"), q.lastError());
+    return q.value(0).toInt();
+}
+
+std::optional<Registro> Diario::ultimaQueConta(qint64 inventario, qint64 contagem) const
+{
+    std::vector<Registro> r = consulta(QStringLiteral("inventario = ? AND contagem = ? AND acao <> 'D' AND %1"
+                                                      " ORDER BY seq DESC LIMIT 1")
+                                           .arg(QLatin1String(QueConta)),
+                                       {inventario, contagem});
+    if (r.empty())
+        return std::nullopt;
+    return r.front();
+}
+
+std::vector<Registro> Diario::ultimas(qint64 inventario, qint64 contagem, qint64 endereco, int limite) const
+{
+    return consulta(QStringLiteral("inventario = ? AND contagem = ? AND acao <> 'D'"
+                                   " AND (? = 0 OR id_inventario_endereco = ?) ORDER BY seq DESC LIMIT ?"),
+                    {inventario, contagem, endereco, endereco, limite});
 }
 
 } // namespace coleta

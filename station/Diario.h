@@ -67,6 +67,15 @@ public:
     std::vector<Registro> daContagem(qint64 inventario, qint64 contagem) const;
     std::optional<Registro> busca(const QString& id) const;
 
+    // The scans of a count that count (waiting, or stored as counted), with
+    // no undo: looked up through the journal's indexes, so a long count
+    // costs the same per scan as a short one. endereco 0: every address.
+    bool jaLida(qint64 inventario, qint64 contagem, QChar acao, qint64 numero) const;
+    int caixas(qint64 inventario, qint64 contagem, qint64 endereco) const;
+    std::optional<Registro> ultimaQueConta(qint64 inventario, qint64 contagem) const;
+    // The latest entries of a count (of one address unless endereco is 0), newest first.
+    std::vector<Registro> ultimas(qint64 inventario, qint64 contagem, qint64 endereco, int limite) const;
+
 private:
     std::vector<Registro> consulta(const QString& onde, const QVariantList& valores) const;
     void atualiza(const QString& sql, const QVariantList& valores);

@@ -5,11 +5,8 @@
 namespace coleta {
 namespace {
 
-bool ativo(const Registro& r)
-{
-    return !r.desfeito && r.estado != Registro::Estado::Cancelado && r.estado != Registro::Estado::Recusado &&
-           (r.estado == Registro::Estado::Aguardando || contou(r.resultado));
-}
+// The list shows the latest scans of the address; the counters say the rest.
+constexpr int MaisRecentes = 100;
 
 } // namespace
 
@@ -102,14 +99,9 @@ Aviso Estacao::trocaEndereco(const QString& etiqueta)
 
 bool Estacao::jaNoDiario(const Leitura& l) const
 {
-    for (const Registro& r : m_diario.daContagem(m_contagem->inventario, m_contagem->contagem)) {
-        if (!ativo(r))
-            continue;
-        if (l.tipo == TipoLeitura::Pallet ? r.acao == QLatin1Char('P') && r.idPallet == l.idPallet
-                                          : r.acao == QLatin1Char('C') && r.numeroCaixa == l.numeroCaixa)
-            return true;
-    }
-    return false;
+    return l.tipo == TipoLeitura::Pallet
+               ? m_diario.jaLida(m_contagem->inventario, m_contagem->contagem, QLatin1Char('P'), l.idPallet)
+               : m_diario.jaLida(m_contagem->inventario, m_contagem->contagem, QLatin1Char('C'), l.numeroCaixa);
 }
 
 Aviso Estacao::le(const QString& bruta)
@@ -155,7 +147,9 @@ Aviso Estacao::le(const QString& bruta)
         sincroniza();
     emit mudou();
     const std::optional<Registro> agora = m_diario.busca(r.id);
-    return avisoDe(agora ? *agora : r);
+    const Aviso a = avisoDe(agora ? *agora : r);
+    m_retornos.remove(r.id);
+    return a;
 }
 
 Aviso Estacao::avisoDe(const Registro& r) const
@@ -240,11 +234,8 @@ Aviso Estacao::desfazUltima()
 {
     if (!m_contagem)
         return {Sinal::Erro, QStringLiteral("NADA A DESFAZER"), QStringLiteral("Nenhuma contagem escolhida.")};
-    const std::vector<Registro> todos = m_diario.daContagem(m_contagem->inventario, m_contagem->contagem);
-    for (auto it = todos.rbegin(); it != todos.rend(); ++it) {
-        const Registro& alvo = *it;
-        if (!ativo(alvo))
-            continue;
+    if (const std::optional<Registro> ultima = m_diario.ultimaQueConta(m_contagem->inventario, m_contagem->contagem)) {
+        const Registro& alvo = *ultima;
         const QString quem = alvo.acao == QLatin1Char('P') ? QStringLiteral("Pallet %1").arg(alvo.idPallet)
                                                            : QStringLiteral("Caixa %1").arg(alvo.numeroCaixa);
         if (alvo.estado == Registro::Estado::Aguardando) {
@@ -275,13 +266,7 @@ Aviso Estacao::desfazUltima()
 
 int Estacao::caixasNaContagem() const
 {
-    if (!m_contagem)
-        return 0;
-    int n = 0;
-    for (const Registro& r : m_diario.daContagem(m_contagem->inventario, m_contagem->contagem))
-        if (ativo(r))
-            n += r.caixas;
-    return n;
+    return m_contagem ? m_diario.caixas(m_contagem->inventario, m_contagem->contagem, 0) : 0;
 }
 
 int Estacao::caixasNoEndereco() const
@@ -290,13 +275,8 @@ int Estacao::caixasNoEndereco() const
         return 0;
     if (!m_contagem->porEndereco)
         return caixasNaContagem();
-    if (!m_endereco)
-        return 0;
-    int n = 0;
-    for (const Registro& r : m_diario.daContagem(m_contagem->inventario, m_contagem->contagem))
-        if (ativo(r) && r.idInventarioEndereco == m_endereco->idInventarioEndereco)
-            n += r.caixas;
-    return n;
+    return m_endereco ? m_diario.caixas(m_contagem->inventario, m_contagem->contagem, m_endereco->idInventarioEndereco)
+                      : 0;
 }
 
 std::vector<LinhaLeitura> Estacao::leiturasDoEndereco() const
@@ -304,12 +284,10 @@ std::vector<LinhaLeitura> Estacao::leiturasDoEndereco() const
     std::vector<LinhaLeitura> out;
     if (!m_contagem)
         return out;
-    const qint64 aqui = m_endereco ? m_endereco->idInventarioEndereco : 0;
-    const std::vector<Registro> todos = m_diario.daContagem(m_contagem->inventario, m_contagem->contagem);
-    for (auto it = todos.rbegin(); it != todos.rend(); ++it) {
-        const Registro& r = *it;
-        if (m_contagem->porEndereco && r.idInventarioEndereco != aqui)
-            continue;
+    if (m_contagem->porEndereco && !m_endereco)
+        return out;
+    const qint64 aqui = m_contagem->porEndereco ? m_endereco->idInventarioEndereco : 0;
+    for (const Registro& r : m_diario.ultimas(m_contagem->inventario, m_contagem->contagem, aqui, MaisRecentes)) {
         LinhaLeitura l;
         l.hora = r.lidaEm.toString(QStringLiteral("HH:mm:ss"));
         l.leitura = r.acao == QLatin1Char('P') ? QStringLiteral("Pallet %1").arg(r.idPallet)
