@@ -137,6 +137,23 @@ void Diario::marcaEnviado(const QString& id, const QString& resultado, const QSt
              {resultado, mensagem, caixas, id});
 }
 
+void Diario::iniciaLote()
+{
+    QSqlDatabase::database(m_conexao, false).transaction();
+}
+
+void Diario::fechaLote()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_conexao, false);
+    if (!db.commit())
+        falha(QStringLiteral("gravando as marcas de envio"), db.lastError());
+}
+
+void Diario::abandonaLote() noexcept
+{
+    QSqlDatabase::database(m_conexao, false).rollback();
+}
+
 void Diario::marcaRecusado(const QString& id, const QString& mensagem)
 {
     atualiza(QStringLiteral("UPDATE leitura SET estado = 'R', mensagem = ? WHERE id = ?"), {mensagem, id});

@@ -60,6 +60,12 @@ public:
     void marcaCancelado(const QString& id);
     void marcaDesfeito(const QString& id, bool desfeito = true);
 
+    // Marks of many entries in one commit (sending a backlog): a mark lost
+    // to a crash only makes the entry be sent again, which stores nothing twice.
+    void iniciaLote();
+    void fechaLote();
+    void abandonaLote() noexcept; // rolls back: the entries stay waiting
+
     // Waiting entries, oldest first.
     std::vector<Registro> aguardando() const;
     int quantosAguardando() const;

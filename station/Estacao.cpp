@@ -180,7 +180,33 @@ bool Estacao::sincroniza()
 {
     bool encerrou = false;
     QString mensagem;
+    // The marks of a backlog go in batches; a batch left open by a failure
+    // is rolled back, and its entries are simply sent again.
+    struct Lote {
+        Diario& d;
+        int n = 0;
+        bool aberto = true;
+        explicit Lote(Diario& diario) : d(diario) { d.iniciaLote(); }
+        ~Lote()
+        {
+            if (aberto)
+                d.abandonaLote();
+        }
+        void conta()
+        {
+            if (++n % 200 == 0) {
+                d.fechaLote();
+                d.iniciaLote();
+            }
+        }
+        void fecha()
+        {
+            aberto = false;
+            d.fechaLote();
+        }
+    } lote(m_diario);
     for (const Registro& r : m_diario.aguardando()) {
+        lote.conta();
         try {
             const Retorno ret = m_servidor.envia(r, m_maquina);
             m_conectado = true;
@@ -200,6 +226,7 @@ bool Estacao::sincroniza()
                 nota += QStringLiteral(" · PESO DIVERGENTE");
             m_diario.marcaEnviado(r.id, ret.resultado, nota, caixas);
         } catch (const SemConexao&) {
+            lote.fecha();
             m_conectado = false;
             m_servidor.desconecta();
             emit mudou();
@@ -219,6 +246,7 @@ bool Estacao::sincroniza()
                 m_diario.marcaDesfeito(r.alvo, false);
         }
     }
+    lote.fecha();
     emit mudou();
     if (encerrou)
         emit contagemEncerrada(mensagem);

@@ -69,11 +69,29 @@ CREATE TRIGGER tg_inventario_codbar_aberta BEFORE INSERT ON orvex_pcp.inventario
 CREATE SCHEMA pkg_estacao;
 GRANT USAGE ON SCHEMA pkg_estacao TO orvex_coletor;
 
+-- How an inventory is counted at the stations: 'ETIQUETA' label reads
+-- (inventario_codbar) or 'CAIXA' box counts. An inventory that already has
+-- rows of one kind keeps it; a new one reads labels when its operation is a
+-- count by product, and counts boxes at addresses otherwise.
+CREATE FUNCTION pkg_estacao.modo(p_id_inventario numeric, p_tipo_operacao text, p_por_endereco numeric,
+                                 p_por_pallet numeric) RETURNS text
+    LANGUAGE sql STABLE
+    SET search_path = pg_catalog, pg_temp
+AS $$
+    SELECT CASE WHEN EXISTS (SELECT 1 FROM orvex_pcp.inventario_codbar r WHERE r.id_inventario = p_id_inventario)
+                THEN 'ETIQUETA'
+                WHEN EXISTS (SELECT 1 FROM orvex_pcp.inventario_produto ip
+                               JOIN orvex_pcp.inventario_contagem ic ON ic.id_inventario_produto = ip.id_inventario_produto
+                              WHERE ip.id_inventario = p_id_inventario)
+                THEN 'CAIXA'
+                WHEN p_tipo_operacao = 'C' AND p_por_endereco = 0 AND p_por_pallet = 0
+                THEN 'ETIQUETA'
+                ELSE 'CAIXA' END
+$$;
+
 -- The counts a station may work on: the released counts of the started
--- inventories of the companies the login may work in. modo: 'ETIQUETA' label
--- reads (inventario_codbar) or 'CAIXA' box counts; an inventory that already
--- has rows of one kind keeps it, a new one reads labels when its operation is
--- a count by product, and counts boxes at addresses otherwise.
+-- inventories of the companies the login may work in, and how each is
+-- counted (pkg_estacao.modo).
 CREATE FUNCTION pkg_estacao.contagens_abertas()
     RETURNS TABLE (id_inventario numeric, numero_contagem numeric, codigo_almoxarifado numeric,
                    almoxarifado text, codigo_empresa numeric, empresa text, prefixo_gs1 text, operacao text,
@@ -84,15 +102,7 @@ AS $$
     SELECT i.id_inventario, c.numero_contagem_liberada, i.codigo_almoxarifado, a.nome::text,
            a.codigo_empresa, e.razao_social::text, e.prefixo_gs1::text, o.descricao::text,
            o.realizar_contagem_endereco = 1, o.realizar_contagem_pallet = 1,
-           CASE WHEN EXISTS (SELECT 1 FROM orvex_pcp.inventario_codbar r WHERE r.id_inventario = i.id_inventario)
-                THEN 'ETIQUETA'
-                WHEN EXISTS (SELECT 1 FROM orvex_pcp.inventario_produto ip
-                               JOIN orvex_pcp.inventario_contagem ic ON ic.id_inventario_produto = ip.id_inventario_produto
-                              WHERE ip.id_inventario = i.id_inventario)
-                THEN 'CAIXA'
-                WHEN o.tipo_operacao = 'C' AND o.realizar_contagem_endereco = 0 AND o.realizar_contagem_pallet = 0
-                THEN 'ETIQUETA'
-                ELSE 'CAIXA' END
+           pkg_estacao.modo(i.id_inventario, o.tipo_operacao, o.realizar_contagem_endereco, o.realizar_contagem_pallet)
       FROM orvex_pcp.inventario i
       JOIN orvex_pcp.operacao_inventario o ON o.codigo_operacao = i.codigo_operacao
       JOIN orvex_mat.almoxarifado a ON a.codigo_almoxarifado = i.codigo_almoxarifado
@@ -120,8 +130,9 @@ DECLARE
     v_situacao numeric;
 BEGIN
     SELECT i.codigo_almoxarifado, a.codigo_empresa, o.realizar_contagem_endereco = 1,
-           o.realizar_contagem_pallet = 1, i.situacao
-      INTO codigo_almoxarifado, codigo_empresa, por_endereco, por_pallet, v_situacao
+           o.realizar_contagem_pallet = 1, i.situacao,
+           pkg_estacao.modo(i.id_inventario, o.tipo_operacao, o.realizar_contagem_endereco, o.realizar_contagem_pallet)
+      INTO codigo_almoxarifado, codigo_empresa, por_endereco, por_pallet, v_situacao, modo
       FROM orvex_pcp.inventario i
       JOIN orvex_mat.almoxarifado a ON a.codigo_almoxarifado = i.codigo_almoxarifado
       JOIN orvex_pcp.operacao_inventario o ON o.codigo_operacao = i.codigo_operacao
@@ -140,8 +151,6 @@ BEGIN
             p_numero_contagem, p_id_inventario, orvex.nome_situacao(v_situacao)
             USING ERRCODE = 'IV001';
     END IF;
-    SELECT c.modo INTO modo FROM pkg_estacao.contagens_abertas() c
-     WHERE c.id_inventario = p_id_inventario AND c.numero_contagem = p_numero_contagem;
 END
 $$;
 
