@@ -137,21 +137,29 @@ void Diario::marcaEnviado(const QString& id, const QString& resultado, const QSt
              {resultado, mensagem, caixas, id});
 }
 
+// Marks need not survive a power loss (the entry is sent again, and stored
+// once): their commits skip the wait for the disk that scans make.
 void Diario::iniciaLote()
 {
-    QSqlDatabase::database(m_conexao, false).transaction();
+    QSqlDatabase db = QSqlDatabase::database(m_conexao, false);
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    db.transaction();
 }
 
 void Diario::fechaLote()
 {
     QSqlDatabase db = QSqlDatabase::database(m_conexao, false);
-    if (!db.commit())
+    const bool ok = db.commit();
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    if (!ok)
         falha(QStringLiteral("gravando as marcas de envio"), db.lastError());
 }
 
 void Diario::abandonaLote() noexcept
 {
-    QSqlDatabase::database(m_conexao, false).rollback();
+    QSqlDatabase db = QSqlDatabase::database(m_conexao, false);
+    db.rollback();
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=FULL"));
 }
 
 void Diario::marcaRecusado(const QString& id, const QString& mensagem)
