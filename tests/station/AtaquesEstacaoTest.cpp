@@ -54,9 +54,9 @@ TEST_F(AtaquesEstacaoTest, OnlyStationsWithAccessWriteAndOnlyIntoACountingInvent
     const Camara k = camara(OperacaoTeste{.pallet = 1, .endereco = 1});
 
     // A desktop user may not call the station's routines.
-    testlogin::connInfoUsuario(conninfo);
-    EXPECT_TRUE(como(QString::fromStdString(testlogin::usuario()), QStringLiteral("balcao-teste"), registra(k, k.segundo[0]))
-                    .startsWith(QStringLiteral("42501"))) ;
+    criaEscritorio();
+    EXPECT_TRUE(como(QStringLiteral("inv_escritorio"), QStringLiteral("escritorio-teste"), registra(k, k.segundo[0]))
+                    .startsWith(QStringLiteral("42501")));
 
     // A station of another company's plant.
     cenario->exec("delete from orvex.permissao_empresa_usuario where usuario = $1 and codigo_empresa = $2",

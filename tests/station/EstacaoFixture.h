@@ -74,6 +74,16 @@ protected:
                       {QString::fromStdString(testlogin::estacao()), empresa});
     }
 
+    // A desktop user's login (inv_escritorio, password "escritorio-teste"):
+    // of the users' role only, whatever other tests grant their own logins.
+    void criaEscritorio()
+    {
+        cenario->exec("do $$ begin perform pg_advisory_xact_lock(hashtext('inv_balconista'));"
+                      " if not exists (select 1 from pg_roles where rolname = 'inv_escritorio') then"
+                      "   create role inv_escritorio login password 'escritorio-teste'; grant orvex_user to inv_escritorio;"
+                      " end if; end $$");
+    }
+
     Camara camara(const OperacaoTeste& op)
     {
         Cenario& c = *cenario;

@@ -224,15 +224,15 @@ TEST_F(JanelaEstacaoTest, ALoginThatIsNoStationIsTurnedAway)
     EXPECT_EQ(janela->Paginas->currentIndex(), 0);
 
     // A desktop user's login (not of the stations' role).
-    testlogin::connInfoUsuario(conninfo);
+    criaEscritorio();
     janela->E_Usuario->clear();
     janela->E_Senha->clear();
-    QTest::keyClicks(janela->E_Usuario, QString::fromStdString(testlogin::usuario()));
-    QTest::keyClicks(janela->E_Senha, QStringLiteral("balcao-teste"));
+    QTest::keyClicks(janela->E_Usuario, QStringLiteral("inv_escritorio"));
+    QTest::keyClicks(janela->E_Senha, QStringLiteral("escritorio-teste"));
     QTest::mouseClick(janela->B_Entrar, Qt::LeftButton);
     EXPECT_EQ(janela->L_Entrada->text(),
-              QStringLiteral("O usuário %1 não é uma estação de contagem (papel orvex_coletor).")
-                  .arg(QString::fromStdString(testlogin::usuario())));
+              QStringLiteral("O usuário inv_escritorio não é uma estação de contagem (papel orvex_coletor)."));
+    EXPECT_EQ(janela->Paginas->currentIndex(), 0);
 }
 
 } // namespace
