@@ -43,6 +43,17 @@ protected:
     }
 
     int linhasDe(qlonglong inventario) { return contagens(inventario).size(); }
+
+    // The station on the way through the proxy, counting the second address.
+    std::unique_ptr<ProxyLocal> contaPelaRede(const Camara& k)
+    {
+        std::unique_ptr<ProxyLocal> rede = proxy();
+        abreJanela();
+        entra();
+        escolhe(k.inventario);
+        le(etiquetaEndereco(k, 1));
+        return rede;
+    }
 };
 
 TEST_F(EnvioEstacaoTest, AScanSentTwiceOrByFourStationsAtOnceIsStoredOnce)
@@ -86,11 +97,7 @@ TEST_F(EnvioEstacaoTest, AScanSentTwiceOrByFourStationsAtOnceIsStoredOnce)
 TEST_F(EnvioEstacaoTest, ScansWhileTheDatabaseIsOutOfReachSurviveARestartAndAreStoredOnce)
 {
     const Camara k = camara(OperacaoTeste{.pallet = 1, .endereco = 1});
-    const std::unique_ptr<ProxyLocal> rede = proxy();
-    abreJanela();
-    entra();
-    escolhe(k.inventario);
-    le(etiquetaEndereco(k, 1));
+    const std::unique_ptr<ProxyLocal> rede = contaPelaRede(k);
     le(etiqueta(k.segundo[0]));
     le(etiqueta(k.segundo[1]));
     EXPECT_EQ(linhasDe(k.inventario), 2);
@@ -135,11 +142,7 @@ TEST_F(EnvioEstacaoTest, ScansWhileTheDatabaseIsOutOfReachSurviveARestartAndAreS
 TEST_F(EnvioEstacaoTest, AFinishThatCameFirstStopsTheStationAndKeepsItsWaitingScansOut)
 {
     const Camara k = camara(OperacaoTeste{.pallet = 1, .endereco = 1});
-    const std::unique_ptr<ProxyLocal> rede = proxy();
-    abreJanela();
-    entra();
-    escolhe(k.inventario);
-    le(etiquetaEndereco(k, 1));
+    const std::unique_ptr<ProxyLocal> rede = contaPelaRede(k);
     le(etiqueta(k.segundo[0]));
     rede->corta();
     le(etiqueta(k.segundo[1]));
