@@ -57,7 +57,7 @@ set(CPACK_COMPONENT_ESTACAO_DESCRIPTION
 set(CPACK_DEBIAN_BANCO_PACKAGE_NAME inventario-db)
 set(CPACK_DEBIAN_BANCO_PACKAGE_ARCHITECTURE all)
 set(CPACK_DEBIAN_BANCO_PACKAGE_SHLIBDEPS OFF)
-set(CPACK_DEBIAN_BANCO_PACKAGE_DEPENDS "postgresql-client (>= 15)")
+set(CPACK_DEBIAN_BANCO_PACKAGE_DEPENDS "postgresql-client-15 | postgresql-client (>= 15)")
 set(CPACK_COMPONENT_BANCO_DESCRIPTION
     "Physical inventory of a cold store: database administration\n inventario-db installs, upgrades and checks the inventory module's objects in a PostgreSQL database.")
 

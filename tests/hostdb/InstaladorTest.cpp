@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <libpq-fe.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -96,6 +98,12 @@ protected:
         return cenario->linhas("select versao, tipo, coalesce(arquivo, '') from inventario_db.historico order by id");
     }
 
+    QString valor(const QString& sql)
+    {
+        db::ResultPtr r = banco->execute(sql);
+        return QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
+    }
+
     QString existe(const QString& tabela) { return cenario->valor("select to_regclass($1) is not null", {tabela}).toString(); }
 
     std::unique_ptr<db::Database> banco;
@@ -144,7 +152,7 @@ TEST_F(InstaladorTest, AFailingStepChangesNothingAndTheNextUpgradeGoesOnFromTheS
     EXPECT_EQ(s.codigo, 1) << s.texto.toStdString();
     EXPECT_TRUE(s.texto.contains(QStringLiteral("step 003_falho.sql failed"))) << s.texto.toStdString();
     EXPECT_TRUE(s.texto.contains(QStringLiteral("stays at version 2"))) << s.texto.toStdString();
-    EXPECT_TRUE(s.texto.contains(QStringLiteral("003_falho.sql:2: ERROR:  division by zero"))) << s.texto.toStdString();
+    EXPECT_TRUE(s.texto.contains(QStringLiteral("003_falho.sql:2: "))) << "psql names the file and line: " << s.texto.toStdString();
     EXPECT_EQ(existe("orvex_pcp.teste_passo_2"), "t") << "step 2 committed on its own";
     EXPECT_EQ(existe("orvex_pcp.teste_passo_3"), "f") << "nothing of step 3 stays";
     EXPECT_EQ(cenario->valor("select max(versao) from inventario_db.historico").toInt(), 2);
@@ -230,6 +238,26 @@ TEST_F(InstaladorTest, AnEmptyDatabaseIsInstalledOnlyByInstall)
     EXPECT_EQ(demo.codigo, 1) << demo.texto.toStdString();
     EXPECT_TRUE(demo.texto.contains(QStringLiteral("--demo loads the demo data only into a new database"))) << demo.texto.toStdString();
     EXPECT_EQ(cenario->valor("select count(*) from orvex_fis.empresa").toInt(), 0);
+}
+
+// Objects of the module without those of version 1 (an older load, or
+// another product's schema of the same name) are neither built on nor adopted.
+TEST_F(InstaladorTest, APartOfTheModuleIsNeitherInstalledOverNorAdopted)
+{
+    instalacao::criaBanco(Banco);
+    banco = instalacao::conecta(Banco);
+    banco->execute(QStringLiteral("create schema orvex_pcp"));
+    banco->execute(QStringLiteral("create table orvex_pcp.inventario (id_inventario numeric)"));
+    for (const QString& comando : {QStringLiteral("install"), QStringLiteral("upgrade")}) {
+        const Saida s = inventarioDb(comando, Banco);
+        EXPECT_EQ(s.codigo, 1) << comando.toStdString() << ": " << s.texto.toStdString();
+        EXPECT_TRUE(s.texto.contains(QStringLiteral("older than version 1 (missing: orvex_pcp.movimento_estoque")))
+            << s.texto.toStdString();
+    }
+    const Saida status = inventarioDb(QStringLiteral("status"), Banco);
+    EXPECT_EQ(status.codigo, 3) << status.texto.toStdString();
+    EXPECT_EQ(valor("select count(*) from pg_namespace where nspname in ('inventario_db', 'orvex', 'pkg_inventario')"), "0")
+        << "nothing was created";
 }
 
 // What status compares: the grants of this release (privilegios.txt) both

@@ -78,7 +78,7 @@ expect_field inventario-estacao Depends 'fonts-dejavu-core'
 expect_field inventario-estacao Depends 'libzint'
 expect_files inventario-estacao /usr/bin/inventario-contagem /usr/bin/inventario-etiquetas /usr/bin/webhook-receiver
 expect_field inventario-db Architecture '^all$'
-expect_field inventario-db Depends 'postgresql-client \(>= 15\)'
+expect_field inventario-db Depends 'postgresql-client-15 \| postgresql-client \(>= 15\)'
 expect_files inventario-db /usr/bin/inventario-db /usr/share/inventario/hostdb/steps/001_base.sql \
     /usr/share/inventario/hostdb/sql/150_pkg_inventario.sql /usr/share/inventario/hostdb/demo/070_inventarios.sql \
     /usr/share/inventario/hostdb/privilegios.txt
