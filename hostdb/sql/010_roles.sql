@@ -19,7 +19,16 @@ BEGIN
 END
 $$;
 
-COMMENT ON ROLE orvex_user IS 'Holds every privilege the ERP users need on the host schemas';
+-- (Written only when it differs: roles are the cluster's, and installs into
+-- two databases of one cluster at once would collide on the same row.)
+DO $$
+BEGIN
+    IF pg_catalog.shobj_description('orvex_user'::regrole, 'pg_authid') IS DISTINCT FROM
+       'Holds every privilege the ERP users need on the host schemas' THEN
+        COMMENT ON ROLE orvex_user IS 'Holds every privilege the ERP users need on the host schemas';
+    END IF;
+END
+$$;
 
 -- Objects created later by the installing role: readable; whoever adds a
 -- table the windows write grants that in 090_grants.sql. Set before any

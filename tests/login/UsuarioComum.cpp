@@ -23,6 +23,9 @@ void criaUsuario(const std::string& superConnInfo)
                             " IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '" + usuario() + "') THEN"
                             "   CREATE ROLE " + usuario() + " LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE PASSWORD '" + Senha + "';"
                             "   GRANT orvex_user TO " + usuario() + ";"
+                            // the session limits every users' login carries (installs would set them)
+                            "   ALTER ROLE " + usuario() + " SET lock_timeout = '30s';"
+                            "   ALTER ROLE " + usuario() + " SET idle_in_transaction_session_timeout = '5min';"
                             " END IF; END $$";
     std::unique_ptr<PGresult, decltype(&PQclear)> r(PQexec(c.get(), sql.c_str()), &PQclear);
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)

@@ -21,6 +21,9 @@ if [ -z "$(q "select 1 from pg_database where datname = '$tpl'")" ]; then
   q "alter database ${tpl}_load rename to $tpl"
   q "update pg_database set datistemplate = true where datname = '$tpl'"
 fi
+# The demo login, before tests install the demo into databases of their own
+# at once: roles are the cluster's, and two creating it together collide.
+psql -X -q -v ON_ERROR_STOP=1 -d "$conn" -f "$src/hostdb/demo/005_login.sql" >/dev/null
 echo "$hash" > "$dir/template.current"
 # Fresh suite databases for this run; older versions go when nobody uses them.
 for db in $(q "select datname from pg_database where datname like 't\_${hash}\_%'"); do
