@@ -8,8 +8,9 @@
 //
 // Each size has a database of its own, bench_estoque_<size>, generated
 // set-based from a seed and kept between runs: a marker table holds the
-// generator's parameters and a digest of the host database's scripts, and
-// the data set is rebuilt only when they differ or a run stopped half-way.
+// generator's parameters, and the data set is rebuilt only when they differ or
+// a run stopped half-way; a kept one is upgraded by hostdb/inventario-db to
+// the current steps and routines.
 //
 // Measured at each size, first with no box blocked, then with every box of
 // the inventory blocked by it: the comparison fill, finalization by counts
@@ -20,9 +21,8 @@
 
 #include <libpq-fe.h>
 
-#include <cstdint>
-#include <filesystem>
-#include <fstream>
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -64,46 +64,13 @@ PGconn* conecta(const std::string& conninfo)
     return c;
 }
 
-// The routine files that hold only functions and triggers: a change to them
-// replaces the routines in place; any other script rebuilds the data set.
-bool soRotinas(const std::filesystem::path& arquivo)
+// Installs the host database (install) or brings a kept data set's up to the
+// current steps and routines in place (upgrade), as a cold store's would be.
+void instalador(const std::string& comando, const std::string& conninfo)
 {
-    const std::string n = arquivo.filename().string();
-    return n == "150_pkg_inventario.sql" || n == "160_pkg_controle_cont_inventario.sql";
-}
-
-// Digest (FNV-1a) of the host database's scripts, the routine files or the rest.
-std::string digestoScripts(bool rotinas)
-{
-    std::vector<std::filesystem::path> arquivos;
-    for (const auto& e : std::filesystem::directory_iterator(std::string(INV_HOSTDB_DIR) + "/sql"))
-        if (e.path().extension() == ".sql" && soRotinas(e.path()) == rotinas)
-            arquivos.push_back(e.path());
-    std::sort(arquivos.begin(), arquivos.end());
-    std::uint64_t h = 1469598103934665603ull;
-    for (const auto& a : arquivos) {
-        std::ifstream in(a, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        for (unsigned char c : a.filename().string() + s.str())
-            h = (h ^ c) * 1099511628211ull;
-    }
-    char buf[17];
-    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
-    return buf;
-}
-
-// Replaces the routines of the data set's database by the current ones.
-void recarregaRotinas(const std::string& conninfo)
-{
-    const std::string sql = std::string(INV_HOSTDB_DIR) + "/sql/";
-    for (const char* f : {"150_pkg_inventario.sql", "160_pkg_controle_cont_inventario.sql", "190_privilegios.sql"}) {
-        const std::string cmd = "sed 's/^CREATE FUNCTION/CREATE OR REPLACE FUNCTION/; s/^CREATE TRIGGER/CREATE OR REPLACE TRIGGER/' '" +
-                                sql + f + "' | PGOPTIONS='-c client_min_messages=warning' psql -X -q -v ON_ERROR_STOP=1 "
-                                "--single-transaction -d '" + conninfo + "' -f - >/dev/null";
-        if (std::system(cmd.c_str()) != 0)
-            throw std::runtime_error(std::string("replacing the routines of ") + f + " failed");
-    }
+    const std::string cmd = std::string(INV_HOSTDB_DIR) + "/inventario-db " + comando + " '" + conninfo + "' >/dev/null";
+    if (std::system(cmd.c_str()) != 0)
+        throw std::runtime_error("inventario-db " + comando + " failed");
 }
 
 // Replaces every {N}, {A}, {C}, {S} by the size's numbers.
@@ -429,9 +396,7 @@ void medeBloqueio(const std::string& sufixo, Medidas& m)
 // (0 when reused).
 double preparaBase(const std::string& base, const std::string& admin, long caixas, long semente)
 {
-    const std::string parametros = "caixas=" + std::to_string(caixas) + ";semente=" + std::to_string(semente) +
-                                   ";scripts=" + digestoScripts(false);
-    const std::string rotinas = digestoScripts(true);
+    const std::string parametros = "caixas=" + std::to_string(caixas) + ";semente=" + std::to_string(semente);
     const std::string conninfo = admin + " dbname=" + base;
     {
         PGconn* a = conecta(admin);
@@ -442,10 +407,7 @@ double preparaBase(const std::string& base, const std::string& admin, long caixa
         if (existe) {
             g_conn = conecta(conninfo);
             if (scalar("select parametros from public.bench_gerador where not sujo") == parametros) {
-                if (scalar("select rotinas from public.bench_gerador") != rotinas) {
-                    recarregaRotinas(conninfo);
-                    exec("update public.bench_gerador set rotinas = '" + rotinas + "'");
-                }
+                instalador("upgrade", conninfo);
                 return 0;
             }
             PQfinish(g_conn);
@@ -457,16 +419,13 @@ double preparaBase(const std::string& base, const std::string& admin, long caixa
         exec("drop database if exists " + base + " with (force)");
         exec("create database " + base);
         PQfinish(g_conn);
-        const std::string carga = std::string(INV_HOSTDB_DIR) + "/load.sh '" + conninfo + "' >/dev/null";
-        if (std::system(carga.c_str()) != 0)
-            throw std::runtime_error("loading the host database into " + base + " failed");
+        instalador("install", conninfo);
         g_conn = conecta(conninfo);
         exec("set client_min_messages = warning");
         exec(com(Estoque, caixas, semente));
         exec(com(Inventarios, caixas, semente));
-        exec("create table public.bench_gerador (parametros text not null, rotinas text not null,"
-             " sujo boolean not null default false)");
-        exec("insert into public.bench_gerador (parametros, rotinas) values ('" + parametros + "', '" + rotinas + "')");
+        exec("create table public.bench_gerador (parametros text not null, sujo boolean not null default false)");
+        exec("insert into public.bench_gerador (parametros) values ('" + parametros + "')");
         exec("vacuum analyze");
     });
 }

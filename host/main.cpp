@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QAction>
 #include <QMessageBox>
 #include <QScreen>
@@ -68,6 +69,18 @@ void scheduleStartupCheck(HostWindow& window)
     });
 }
 
+// The module beside the program (the build folder), else where the packages
+// install it relative to the program (INV_MODULE_DIR, from bin/ to the
+// module's folder under lib/), so an installed tree can be moved whole.
+QString moduleLibrary()
+{
+    const QDir bin(QApplication::applicationDirPath());
+    const QString beside = bin.filePath(QStringLiteral("libinventario.so"));
+    if (QFileInfo::exists(beside))
+        return beside;
+    return QDir::cleanPath(bin.filePath(QStringLiteral(INV_MODULE_DIR "/libinventario.so")));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -94,8 +107,9 @@ int main(int argc, char** argv)
         target.user = QString::fromUtf8(PQuser(conn.get()));
         target.description += QStringLiteral(" user=") + db::quoteConnValue(target.user);
     }
-    const QString library = qEnvironmentVariable("INVENTARIO_LIB",
-                                                 QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("libinventario.so")));
+    const QString library = qEnvironmentVariable("INVENTARIO_LIB", moduleLibrary());
+    if (qEnvironmentVariable("INVENTARIO_HOST_CHECK") == QLatin1String("1"))
+        std::printf("inventario-host check: module %s\n", qPrintable(library));
     int rc = 0;
     {
         HostWindow window(conn.get(), target, library);

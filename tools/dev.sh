@@ -12,7 +12,7 @@ build=${INV_BUILD_DIR:-$here/build}
 cmd=${1:-run}
 
 packages=(
-  g++ cmake make pkg-config ccache git
+  g++ cmake make pkg-config ccache git dpkg-dev
   qt6-base-dev libgl-dev
   postgresql libpq-dev
   libcurl4-openssl-dev libssl-dev
@@ -66,10 +66,15 @@ run_demo() {
   local webhook_port=${INV_DEMO_WEBHOOK_PORT:-8089}
   "$here/tools/pgcluster.sh" start --dir "$dir" --port "$port"
   local admin="host=$dir port=$port user=postgres dbname=postgres"
+  # A new demo database is installed with the demo data; one kept from an
+  # earlier run is upgraded to this checkout's version (nothing when current).
+  local database="host=$dir port=$port user=postgres dbname=inventario"
   if ! psql -X -At "$admin" -c "select 1 from pg_database where datname = 'inventario'" | grep -q 1; then
     psql -X -q "$admin" -c "create database inventario"
     INVENTARIO_WEBHOOK_URL=http://127.0.0.1:$webhook_port/api \
-      "$here/hostdb/load.sh" "host=$dir port=$port user=postgres dbname=inventario" --demo
+      "$here/hostdb/inventario-db" install "$database" --demo
+  else
+    "$here/hostdb/inventario-db" upgrade "$database"
   fi
   # The demo ERP: receives the inventory postings and prints them.
   local receiver="$build/tools/webhook_receiver/webhook-receiver"

@@ -12,6 +12,8 @@ GRANT USAGE ON SCHEMA pkg_orvex, pkg_erro, pkg_inconsistencia_contabil, pkg_cons
 GRANT SELECT ON ALL TABLES IN SCHEMA orvex, orvex_fis, orvex_mat, orvex_ven, orvex_pcp TO orvex_user;
 -- currval/last_value only; new keys only from the sequences of what users write.
 GRANT SELECT ON ALL SEQUENCES IN SCHEMA orvex, orvex_fis, orvex_mat, orvex_ven, orvex_pcp TO orvex_user;
+-- The tables pkg_erro.mensagem_erro reads (its patterns and business names).
+GRANT SELECT ON ALL TABLES IN SCHEMA pkg_erro TO orvex_user;
 
 -- Writing: the inventory windows' own rows, updated column by column as the
 -- windows update them (never a key the rows hang on, and with no table-wide
@@ -50,20 +52,6 @@ REVOKE ALL ON orvex.orvex_session_dados, orvex.clausula_in_dados,
               orvex_fis.inconsistencia_contabilizacao_dados FROM orvex_user;
 REVOKE ALL ON FUNCTION orvex.limpa_sessoes_encerradas() FROM PUBLIC, orvex_user;
 
--- Functions of the data schemas (none writes stock).
+-- Functions of the data schemas (none writes stock). The default privileges
+-- are in 010_roles.sql.
 GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA orvex, orvex_fis, orvex_mat, orvex_ven, orvex_pcp TO orvex_user;
-
--- Objects created later by the loading role: readable; whoever adds a table
--- the windows write grants that here.
-ALTER DEFAULT PRIVILEGES IN SCHEMA orvex, orvex_fis, orvex_mat, orvex_ven, orvex_pcp
-    GRANT SELECT ON TABLES TO orvex_user;
-ALTER DEFAULT PRIVILEGES IN SCHEMA orvex, orvex_fis, orvex_mat, orvex_ven, orvex_pcp
-    GRANT SELECT ON SEQUENCES TO orvex_user;
--- Routines: executable by users only where 190_privilegios.sql says so.
-ALTER DEFAULT PRIVILEGES REVOKE EXECUTE ON FUNCTIONS FROM PUBLIC;
-ALTER DEFAULT PRIVILEGES IN SCHEMA orvex, orvex_fis, orvex_mat, orvex_ven, orvex_pcp,
-                                   pkg_orvex, pkg_erro, pkg_inconsistencia_contabil, pkg_consulta_estoque
-    GRANT EXECUTE ON FUNCTIONS TO orvex_user;
-ALTER DEFAULT PRIVILEGES IN SCHEMA pkg_orvex, pkg_erro, pkg_inconsistencia_contabil, pkg_consulta_estoque,
-                                   pkg_inventario, pkg_controle_cont_inventario
-    GRANT SELECT ON TABLES TO orvex_user;

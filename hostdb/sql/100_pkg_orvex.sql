@@ -2,39 +2,39 @@
 -- orvex.set_nls_parameters and orvex.permissao_empresa.
 
 -- The current company lives in a session setting; null until set.
-CREATE FUNCTION pkg_orvex.set_empresa(p_codigo_empresa numeric) RETURNS void
+CREATE OR REPLACE FUNCTION pkg_orvex.set_empresa(p_codigo_empresa numeric) RETURNS void
     LANGUAGE sql VOLATILE
 AS $$
     SELECT set_config('orvex.empresa', coalesce(p_codigo_empresa::text, ''), false);
 $$;
 
-CREATE FUNCTION pkg_orvex.get_empresa() RETURNS numeric
+CREATE OR REPLACE FUNCTION pkg_orvex.get_empresa() RETURNS numeric
     LANGUAGE sql STABLE
 AS $$
     SELECT nullif(current_setting('orvex.empresa', true), '')::numeric;
 $$;
 
 -- 1 when the connected user may not insert / alter / delete.
-CREATE FUNCTION pkg_orvex.get_no_insert() RETURNS numeric
+CREATE OR REPLACE FUNCTION pkg_orvex.get_no_insert() RETURNS numeric
     LANGUAGE sql STABLE
 AS $$
     SELECT coalesce((SELECT no_insert FROM orvex.permissao_usuario WHERE usuario = session_user), 0);
 $$;
 
-CREATE FUNCTION pkg_orvex.get_no_update() RETURNS numeric
+CREATE OR REPLACE FUNCTION pkg_orvex.get_no_update() RETURNS numeric
     LANGUAGE sql STABLE
 AS $$
     SELECT coalesce((SELECT no_update FROM orvex.permissao_usuario WHERE usuario = session_user), 0);
 $$;
 
-CREATE FUNCTION pkg_orvex.get_no_delete() RETURNS numeric
+CREATE OR REPLACE FUNCTION pkg_orvex.get_no_delete() RETURNS numeric
     LANGUAGE sql STABLE
 AS $$
     SELECT coalesce((SELECT no_delete FROM orvex.permissao_usuario WHERE usuario = session_user), 0);
 $$;
 
 -- 1 for a company the connected user may see, else 0.
-CREATE FUNCTION orvex.permissao_empresa(p_codigo_empresa numeric) RETURNS numeric
+CREATE OR REPLACE FUNCTION orvex.permissao_empresa(p_codigo_empresa numeric) RETURNS numeric
     LANGUAGE sql STABLE
 AS $$
     SELECT CASE WHEN EXISTS (SELECT 1 FROM orvex.permissao_empresa_usuario
@@ -44,7 +44,7 @@ $$;
 
 -- National-language settings the module's statements rely on: ISO dates out,
 -- day-first dates in (texts such as '31/12/2026').
-CREATE FUNCTION orvex.set_nls_parameters() RETURNS void
+CREATE OR REPLACE FUNCTION orvex.set_nls_parameters() RETURNS void
     LANGUAGE sql VOLATILE
 AS $$
     SELECT set_config('datestyle', 'ISO, DMY', false);

@@ -5,7 +5,7 @@
 -- Replaces the session's list with the open failures (resolvido = 0) of the
 -- current company (pkg_orvex.get_empresa), or of every company when none is
 -- set.
-CREATE FUNCTION pkg_inconsistencia_contabil.grava_inconsistencia() RETURNS void
+CREATE OR REPLACE FUNCTION pkg_inconsistencia_contabil.grava_inconsistencia() RETURNS void
     LANGUAGE plpgsql VOLATILE
 AS $$
 DECLARE
@@ -23,7 +23,7 @@ END
 $$;
 
 -- Empties the session's list.
-CREATE FUNCTION pkg_inconsistencia_contabil.zera_inconsistencia() RETURNS void
+CREATE OR REPLACE FUNCTION pkg_inconsistencia_contabil.zera_inconsistencia() RETURNS void
     LANGUAGE sql VOLATILE
 AS $$
     DELETE FROM orvex_fis.inconsistencia_contabilizacao;

@@ -15,7 +15,7 @@
 -- choose cost columns this balance does not carry; p_linha and p_grupo_sif
 -- filter on product attributes this database does not hold, so a non-zero
 -- value is refused rather than ignored.
-CREATE FUNCTION pkg_consulta_estoque.carrega_registros_est06(
+CREATE OR REPLACE FUNCTION pkg_consulta_estoque.carrega_registros_est06(
     p_custo                numeric,
     p_data_base            date,
     p_tabela_preco_estoque numeric,
@@ -79,7 +79,7 @@ END
 $$;
 
 -- The balances the session prepared last; no rows before any preparation.
-CREATE FUNCTION pkg_consulta_estoque.ppl_consulta_saldo_estoque()
+CREATE OR REPLACE FUNCTION pkg_consulta_estoque.ppl_consulta_saldo_estoque()
     RETURNS TABLE (sequencial_produto        numeric,
                    codigo_almoxarifado       numeric,
                    quantidade_saldo_estoque  numeric,

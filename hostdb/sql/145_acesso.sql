@@ -9,7 +9,7 @@
 -- A superuser session (the loader, an administrator's data fix, tests
 -- preparing data) is not held to the users' rules. Every name is qualified
 -- and no SET clause, so the row triggers that ask it get it inlined.
-CREATE FUNCTION orvex.sessao_administrador() RETURNS boolean
+CREATE OR REPLACE FUNCTION orvex.sessao_administrador() RETURNS boolean
     LANGUAGE sql STABLE
 AS $$
     SELECT coalesce((SELECT r.rolsuper FROM pg_catalog.pg_roles r WHERE r.rolname = session_user), false)
@@ -19,7 +19,7 @@ $$;
 -- orvex.permissao_empresa_usuario, the list the windows offer) and, for
 -- p_acao 'I' insert, 'A' alter or 'E' delete, is not barred from it by
 -- orvex.permissao_usuario. 'L' only reads. Both raise SQLSTATE 42501.
-CREATE FUNCTION orvex.exige_acesso_empresa(p_codigo_empresa numeric, p_acao text) RETURNS void
+CREATE OR REPLACE FUNCTION orvex.exige_acesso_empresa(p_codigo_empresa numeric, p_acao text) RETURNS void
     LANGUAGE plpgsql STABLE
     SET search_path = pg_catalog
 AS $$
@@ -51,7 +51,7 @@ END
 $$;
 
 -- The same for the company of a storeroom.
-CREATE FUNCTION orvex.exige_acesso_almoxarifado(p_codigo_almoxarifado numeric, p_acao text) RETURNS void
+CREATE OR REPLACE FUNCTION orvex.exige_acesso_almoxarifado(p_codigo_almoxarifado numeric, p_acao text) RETURNS void
     LANGUAGE plpgsql STABLE
     SET search_path = pg_catalog
 AS $$
@@ -66,7 +66,7 @@ END
 $$;
 
 -- The name of an inventory situation, for messages.
-CREATE FUNCTION orvex.nome_situacao(p_situacao numeric) RETURNS text
+CREATE OR REPLACE FUNCTION orvex.nome_situacao(p_situacao numeric) RETURNS text
     LANGUAGE sql IMMUTABLE
 AS $$
     SELECT CASE p_situacao WHEN 0 THEN 'Pendente' WHEN 1 THEN 'Iniciado' WHEN 2 THEN 'Finalizado'
@@ -77,7 +77,7 @@ $$;
 -- current role did not create itself (or that has triggers or rules) is
 -- refused: a routine running with its owner's rights must never write into a
 -- table, with triggers, that its caller prepared under that name.
-CREATE FUNCTION orvex.tabela_de_trabalho(p_nome text) RETURNS boolean
+CREATE OR REPLACE FUNCTION orvex.tabela_de_trabalho(p_nome text) RETURNS boolean
     LANGUAGE plpgsql STABLE
     SET search_path = pg_catalog
 AS $$

@@ -11,7 +11,7 @@
 -- The live boxes of an inventory's stock scope: those at its addresses when
 -- its operation counts by address, else those of its products; always in its
 -- storeroom.
-CREATE FUNCTION pkg_inventario.caixas_estoque(p_id_inventario numeric)
+CREATE OR REPLACE FUNCTION pkg_inventario.caixas_estoque(p_id_inventario numeric)
     RETURNS SETOF orvex_pcp.lote_entrada
     LANGUAGE sql STABLE
 AS $$
@@ -42,7 +42,7 @@ $$;
 -- a pallet takes the pallet count's address and pallet where its own row has
 -- none. A pallet counted as a whole (a pallet count without box rows) found
 -- every live box of that pallet at its address.
-CREATE FUNCTION pkg_inventario.caixas_contadas(p_id_inventario numeric, p_numero_contagem numeric)
+CREATE OR REPLACE FUNCTION pkg_inventario.caixas_contadas(p_id_inventario numeric, p_numero_contagem numeric)
     RETURNS TABLE (id_lote_entrada                numeric,
                    id_inventario_produto          numeric,
                    id_endereco_almoxarifado       numeric,
@@ -99,7 +99,7 @@ $$;
 -- Reads the inventory and its operation, locking the header against a
 -- concurrent finalization, undo or comparison fill of the same inventory (the
 -- lock lets counting stations keep writing). Raises for an unknown inventory.
-CREATE FUNCTION pkg_inventario.le_inventario(p_id_inventario numeric,
+CREATE OR REPLACE FUNCTION pkg_inventario.le_inventario(p_id_inventario numeric,
     OUT codigo_almoxarifado numeric, OUT codigo_empresa numeric, OUT data date,
     OUT data_base_estoque date, OUT custo_medio numeric, OUT codigo_operacao numeric,
     OUT tipo_operacao varchar, OUT realizar_contagem_pallet numeric, OUT realizar_contagem_endereco numeric,
@@ -126,7 +126,7 @@ END
 $$;
 
 -- Raises unless the count has been released for the inventory.
-CREATE FUNCTION pkg_inventario.exige_contagem_liberada(p_id_inventario numeric, p_numero_contagem numeric)
+CREATE OR REPLACE FUNCTION pkg_inventario.exige_contagem_liberada(p_id_inventario numeric, p_numero_contagem numeric)
     RETURNS void
     LANGUAGE plpgsql STABLE
 AS $$
@@ -144,7 +144,7 @@ $$;
 -- and a situation among p_situacoes (p_etapa names the step in the refusal).
 -- Finishing and undoing see the situation the caller has just written in the
 -- same transaction (2, 1), which the header's rules only let follow 1, 2.
-CREATE FUNCTION pkg_inventario.exige_etapa(p_id_inventario numeric, p_codigo_empresa numeric, p_situacao numeric,
+CREATE OR REPLACE FUNCTION pkg_inventario.exige_etapa(p_id_inventario numeric, p_codigo_empresa numeric, p_situacao numeric,
                                            p_acao text, p_situacoes numeric[], p_etapa text) RETURNS void
     LANGUAGE plpgsql STABLE
 AS $$
@@ -161,7 +161,7 @@ $$;
 -- grava_plano: one row per box that changes, with its values before and
 -- after and the row version (xmin) they were read from. Emptied at every
 -- commit.
-CREATE FUNCTION pkg_inventario.prepara_plano() RETURNS void
+CREATE OR REPLACE FUNCTION pkg_inventario.prepara_plano() RETURNS void
     LANGUAGE plpgsql VOLATILE
 AS $$
 BEGIN
@@ -197,7 +197,7 @@ $$;
 -- changed meanwhile (shipped, blocked, adjusted by another inventory) makes
 -- the caller compute its plan again from the new state; after the last
 -- attempt the call is refused, naming the box.
-CREATE FUNCTION pkg_inventario.trava_plano(p_id_inventario numeric, p_ultima boolean) RETURNS boolean
+CREATE OR REPLACE FUNCTION pkg_inventario.trava_plano(p_id_inventario numeric, p_ultima boolean) RETURNS boolean
     LANGUAGE plpgsql VOLATILE
 AS $$
 DECLARE
@@ -227,7 +227,7 @@ $$;
 -- a finalization (p_lancar), the stock postings of each balance change (exit
 -- "S" from the storeroom a live box leaves, entry "E" into the one it joins,
 -- the weight difference of a box that stays) at the cost the inventory chose.
-CREATE FUNCTION pkg_inventario.grava_plano(p_id_inventario numeric, p_origem varchar, p_agora timestamp,
+CREATE OR REPLACE FUNCTION pkg_inventario.grava_plano(p_id_inventario numeric, p_origem varchar, p_agora timestamp,
                                            p_lancar boolean) RETURNS void
     LANGUAGE plpgsql VOLATILE
 AS $$
@@ -342,7 +342,7 @@ $$;
 -- Deletes a pending inventory with its items (the header's rules refuse any
 -- other). Users delete headers only through this: a right to DELETE on the
 -- header table would also let them lock it against every reader.
-CREATE FUNCTION pkg_inventario.exclui_inventario(p_id_inventario numeric) RETURNS void
+CREATE OR REPLACE FUNCTION pkg_inventario.exclui_inventario(p_id_inventario numeric) RETURNS void
     LANGUAGE plpgsql VOLATILE
 AS $$
 BEGIN
@@ -357,7 +357,7 @@ $$;
 -- would also let them lock them against every reader. The tables' rules
 -- (180_regras_inventario.sql) check company and situation row by row.
 -- Returns the number of rows removed.
-CREATE FUNCTION pkg_inventario.exclui_itens(p_tabela text, p_chaves numeric[]) RETURNS integer
+CREATE OR REPLACE FUNCTION pkg_inventario.exclui_itens(p_tabela text, p_chaves numeric[]) RETURNS integer
     LANGUAGE plpgsql VOLATILE
 AS $$
 DECLARE
@@ -381,7 +381,7 @@ $$;
 
 -- A started inventory back to pending: its count releases go and the header
 -- says Pendente again (the header's rules allow it only from Iniciado).
-CREATE FUNCTION pkg_inventario.volta_para_pendente(p_id_inventario numeric) RETURNS void
+CREATE OR REPLACE FUNCTION pkg_inventario.volta_para_pendente(p_id_inventario numeric) RETURNS void
     LANGUAGE plpgsql VOLATILE
 AS $$
 BEGIN
@@ -394,7 +394,7 @@ $$;
 
 -- Every product with live stock in the inventory's storeroom that the
 -- inventory does not list yet gets a product row.
-CREATE FUNCTION pkg_inventario.incluir_produtos_almoxarifado(p_id_inventario numeric) RETURNS void
+CREATE OR REPLACE FUNCTION pkg_inventario.incluir_produtos_almoxarifado(p_id_inventario numeric) RETURNS void
     LANGUAGE plpgsql VOLATILE
 AS $$
 DECLARE
@@ -429,7 +429,7 @@ $$;
 -- the given ones (empty or null = any), not yet in the inventory and not the
 -- own address of its operation, gets an address row. A component is cut out
 -- of the upper-cased description by the chamber's position/length pair.
-CREATE FUNCTION pkg_inventario.incluir_endereco_almoxarifado(
+CREATE OR REPLACE FUNCTION pkg_inventario.incluir_endereco_almoxarifado(
     p_id_inventario        numeric,
     p_codigo_almoxarifado  numeric,
     p_id_camara            numeric,
@@ -492,7 +492,7 @@ $$;
 -- The boxes an inventory holds: blocked, and their latest blocking history
 -- row is that inventory's block. A box blocked for another reason (quality
 -- control, before or after the inventory's block) is not held by it.
-CREATE FUNCTION pkg_inventario.caixas_retidas(p_id_inventario numeric)
+CREATE OR REPLACE FUNCTION pkg_inventario.caixas_retidas(p_id_inventario numeric)
     RETURNS TABLE (id_lote_entrada numeric)
     LANGUAGE sql STABLE
 AS $$
@@ -519,7 +519,7 @@ $$;
 -- blocking or release reason. Nothing changes when the operation lacks the
 -- sector or either reason. The boxes are locked in key order first and
 -- chosen again under the lock, so a concurrent change is never overwritten.
-CREATE FUNCTION pkg_inventario.bloqueia_lotes_endereco(p_id_inventario numeric, p_operacao numeric,
+CREATE OR REPLACE FUNCTION pkg_inventario.bloqueia_lotes_endereco(p_id_inventario numeric, p_operacao numeric,
                                                        p_id_endereco_almoxarifado numeric)
     RETURNS void
     LANGUAGE plpgsql VOLATILE
@@ -594,7 +594,7 @@ $$;
 -- boxes of the storeroom at the inventory's addresses (or at the one
 -- address); to release, the boxes the inventory holds (at the one address
 -- when given).
-CREATE FUNCTION pkg_inventario.caixas_bloqueio(p_id_inventario numeric, p_operacao numeric,
+CREATE OR REPLACE FUNCTION pkg_inventario.caixas_bloqueio(p_id_inventario numeric, p_operacao numeric,
                                                p_id_endereco_almoxarifado numeric, p_codigo_almoxarifado numeric)
     RETURNS TABLE (id_lote_entrada numeric)
     LANGUAGE sql STABLE
@@ -619,7 +619,7 @@ AS $$
 $$;
 
 -- Every address of the inventory.
-CREATE FUNCTION pkg_inventario.bloqueio_desbloqueio_endereco(p_id_inventario numeric, p_operacao numeric)
+CREATE OR REPLACE FUNCTION pkg_inventario.bloqueio_desbloqueio_endereco(p_id_inventario numeric, p_operacao numeric)
     RETURNS void
     LANGUAGE sql VOLATILE
 AS $$
@@ -636,7 +636,7 @@ $$;
 -- another storeroom than the inventory's gets that storeroom in
 -- codigo_almoxarifado_contagem: a critique, as the finalization leaves such a
 -- box where the stock has it.
-CREATE FUNCTION pkg_inventario.gera_temp_contagem_endereco(p_id_inventario numeric, p_numero_contagem numeric)
+CREATE OR REPLACE FUNCTION pkg_inventario.gera_temp_contagem_endereco(p_id_inventario numeric, p_numero_contagem numeric)
     RETURNS void
     LANGUAGE plpgsql VOLATILE
     SET jit = off
@@ -747,7 +747,7 @@ $$;
 -- The transaction-long lock on a storeroom's sequence of inventories: shared
 -- by whoever creates an inventory or changes its date or storeroom, exclusive
 -- for an undo, which must see every later inventory.
-CREATE FUNCTION pkg_inventario.trava_almoxarifado(p_codigo_almoxarifado numeric, p_exclusiva boolean)
+CREATE OR REPLACE FUNCTION pkg_inventario.trava_almoxarifado(p_codigo_almoxarifado numeric, p_exclusiva boolean)
     RETURNS void
     LANGUAGE plpgsql VOLATILE
 AS $$
@@ -760,7 +760,7 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION pkg_inventario.tg_inventario_sequencia() RETURNS trigger
+CREATE OR REPLACE FUNCTION pkg_inventario.tg_inventario_sequencia() RETURNS trigger
     LANGUAGE plpgsql
 AS $$
 BEGIN
@@ -771,7 +771,7 @@ BEGIN
 END
 $$;
 
-CREATE TRIGGER tg_inventario_sequencia
+CREATE OR REPLACE TRIGGER tg_inventario_sequencia
     BEFORE INSERT OR UPDATE OF data, codigo_almoxarifado ON orvex_pcp.inventario
     FOR EACH ROW EXECUTE FUNCTION pkg_inventario.tg_inventario_sequencia();
 
@@ -795,7 +795,7 @@ CREATE TRIGGER tg_inventario_sequencia
 -- (caixas_retidas) are unblocked; a box blocked for another reason stays so.
 -- Every change is a movement row (origem F) with a stock posting for each
 -- balance change; the adjustment is recorded in ajuste_estoque_inventario.
-CREATE FUNCTION pkg_inventario.finalizar_inventario(p_id_inventario numeric, p_numero_contagem numeric)
+CREATE OR REPLACE FUNCTION pkg_inventario.finalizar_inventario(p_id_inventario numeric, p_numero_contagem numeric)
     RETURNS void
     LANGUAGE plpgsql VOLATILE
     SET jit = off
@@ -935,7 +935,7 @@ $$;
 -- read are written off; a read weight (above 0) other than the box's
 -- corrects it. Movement rows, postings and the adjustment record as
 -- finalizar_inventario; the inventory's blocking is not touched.
-CREATE FUNCTION pkg_inventario.finalizar_inventario_codbar(p_id_inventario numeric, p_numero_contagem numeric)
+CREATE OR REPLACE FUNCTION pkg_inventario.finalizar_inventario_codbar(p_id_inventario numeric, p_numero_contagem numeric)
     RETURNS void
     LANGUAGE plpgsql VOLATILE
     SET jit = off
@@ -1027,7 +1027,7 @@ $$;
 -- finalization changed has been changed in any way since (a later shipment,
 -- a quality-control block or release), as restoring it would lose that
 -- change, and when a later inventory of the storeroom exists.
-CREATE FUNCTION pkg_inventario.desfaz_finalizar_inventario(p_id_inventario numeric, p_numero_contagem numeric)
+CREATE OR REPLACE FUNCTION pkg_inventario.desfaz_finalizar_inventario(p_id_inventario numeric, p_numero_contagem numeric)
     RETURNS void
     LANGUAGE plpgsql VOLATILE
     SET jit = off

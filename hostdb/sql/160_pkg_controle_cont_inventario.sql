@@ -10,7 +10,7 @@
 -- not moved (the comparison shows that storeroom). The flags are then cleared. These moves change no
 -- balance and are not part of a later finalization, so undoing that keeps
 -- them.
-CREATE FUNCTION pkg_controle_cont_inventario.insere_controle_contagem(
+CREATE OR REPLACE FUNCTION pkg_controle_cont_inventario.insere_controle_contagem(
     p_id_inventario             numeric,
     p_numero_contagem_liberada  numeric,
     p_data_liberacao            timestamp,
@@ -84,7 +84,7 @@ $$;
 -- Gives a product row to every product of a box counted in the inventory
 -- that the inventory does not list (a box counted under another product's
 -- row).
-CREATE FUNCTION pkg_controle_cont_inventario.insere_inventario_produto(p_id_inventario numeric) RETURNS void
+CREATE OR REPLACE FUNCTION pkg_controle_cont_inventario.insere_inventario_produto(p_id_inventario numeric) RETURNS void
     LANGUAGE plpgsql VOLATILE
 AS $$
 DECLARE

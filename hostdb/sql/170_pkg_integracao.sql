@@ -3,12 +3,7 @@
 -- (security definer, see 190_privilegios.sql), which never deletes a row and
 -- changes an earlier one only to mark it superseded.
 
-CREATE SCHEMA pkg_integracao;
 GRANT USAGE ON SCHEMA pkg_integracao TO orvex_user;
-
--- Who wrote the row (the login, also through the routine).
-ALTER TABLE orvex_mat.integracao_log
-    ADD COLUMN usuario varchar(63) NOT NULL DEFAULT session_user;
 
 -- Logs one call of resource p_id_integracao_recurso: the pending rows of the
 -- same resource, log word and document with a lower key are superseded by it
@@ -22,7 +17,7 @@ ALTER TABLE orvex_mat.integracao_log
 -- time is the server's (p_momento is not trusted), texts are bounded (longer
 -- ones are cut, saying so), and a document that is an inventory is logged
 -- only by a user who may work in its company.
-CREATE FUNCTION pkg_integracao.grava_log(
+CREATE OR REPLACE FUNCTION pkg_integracao.grava_log(
     p_id_integracao_log      numeric,
     p_id_integracao_recurso  numeric,
     p_momento                timestamp,
@@ -100,7 +95,7 @@ END
 $$;
 
 -- p_texto cut to p_limite characters, the cut said at its end.
-CREATE FUNCTION pkg_integracao.limita_texto(p_texto text, p_limite integer) RETURNS text
+CREATE OR REPLACE FUNCTION pkg_integracao.limita_texto(p_texto text, p_limite integer) RETURNS text
     LANGUAGE sql IMMUTABLE
 AS $$
     SELECT CASE WHEN length(p_texto) <= p_limite THEN p_texto

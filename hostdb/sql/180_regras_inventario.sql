@@ -3,7 +3,7 @@
 -- break it. The text reaches the user as it is.
 
 -- Only a pending inventory can be deleted.
-CREATE FUNCTION orvex_pcp.tg_inventario_exclusao() RETURNS trigger
+CREATE OR REPLACE FUNCTION orvex_pcp.tg_inventario_exclusao() RETURNS trigger
     LANGUAGE plpgsql
 AS $$
 BEGIN
@@ -15,7 +15,7 @@ BEGIN
 END
 $$;
 
-CREATE TRIGGER tg_inventario_exclusao BEFORE DELETE ON orvex_pcp.inventario
+CREATE OR REPLACE TRIGGER tg_inventario_exclusao BEFORE DELETE ON orvex_pcp.inventario
     FOR EACH ROW EXECUTE FUNCTION orvex_pcp.tg_inventario_exclusao();
 
 -- Items with counts are kept by the foreign keys of the count tables, which
@@ -33,7 +33,7 @@ CREATE TRIGGER tg_inventario_exclusao BEFORE DELETE ON orvex_pcp.inventario
 -- along the lifecycle (0 pending -> 1 started -> 2 finished, back from 2 to 1
 -- by undoing, from 1 to 0 by deactivating); once started its storeroom and
 -- operation stay, and a finished header changes only by being undone.
-CREATE FUNCTION orvex_pcp.tg_inventario_regras() RETURNS trigger
+CREATE OR REPLACE FUNCTION orvex_pcp.tg_inventario_regras() RETURNS trigger
     LANGUAGE plpgsql
     SET search_path = pg_catalog, pg_temp
 AS $$
@@ -94,14 +94,14 @@ BEGIN
 END
 $$;
 
-CREATE TRIGGER tg_inventario_regras BEFORE INSERT OR UPDATE OR DELETE ON orvex_pcp.inventario
+CREATE OR REPLACE TRIGGER tg_inventario_regras BEFORE INSERT OR UPDATE OR DELETE ON orvex_pcp.inventario
     FOR EACH ROW EXECUTE FUNCTION orvex_pcp.tg_inventario_regras();
 
 -- Finished means adjusted: at commit, a header a user left Finalizado has its
 -- stock adjustment and one left Pendente or Iniciado has none. So the
 -- situation cannot be set without the routines, and the routines cannot
 -- adjust or restore stock without the header following.
-CREATE FUNCTION orvex_pcp.tg_inventario_ajuste_coerente() RETURNS trigger
+CREATE OR REPLACE FUNCTION orvex_pcp.tg_inventario_ajuste_coerente() RETURNS trigger
     LANGUAGE plpgsql
     SET search_path = pg_catalog, pg_temp
 AS $$
@@ -129,6 +129,9 @@ BEGIN
 END
 $$;
 
+-- A constraint trigger cannot be replaced in place: dropped and created again.
+DROP TRIGGER IF EXISTS tg_inventario_ajuste_coerente ON orvex_pcp.inventario;
+DROP TRIGGER IF EXISTS tg_ajuste_inventario_coerente ON orvex_pcp.ajuste_estoque_inventario;
 CREATE CONSTRAINT TRIGGER tg_inventario_ajuste_coerente AFTER UPDATE OF situacao ON orvex_pcp.inventario
     DEFERRABLE INITIALLY DEFERRED
     FOR EACH ROW EXECUTE FUNCTION orvex_pcp.tg_inventario_ajuste_coerente();
@@ -141,7 +144,7 @@ CREATE CONSTRAINT TRIGGER tg_ajuste_inventario_coerente AFTER INSERT OR DELETE O
 -- releases stay as they are (its products' label-closing mark aside); a count
 -- is released only while counting is started; an address is one of the
 -- inventory's storeroom. The release's user and time are the server's.
-CREATE FUNCTION orvex_pcp.exige_item_inventario(p_id_inventario numeric, p_operacao text, p_tabela text)
+CREATE OR REPLACE FUNCTION orvex_pcp.exige_item_inventario(p_id_inventario numeric, p_operacao text, p_tabela text)
     RETURNS numeric
     LANGUAGE plpgsql
     SET search_path = pg_catalog, pg_temp
@@ -170,7 +173,7 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION orvex_pcp.tg_item_inventario_regras() RETURNS trigger
+CREATE OR REPLACE FUNCTION orvex_pcp.tg_item_inventario_regras() RETURNS trigger
     LANGUAGE plpgsql
     SET search_path = pg_catalog, pg_temp
 AS $$
@@ -220,17 +223,17 @@ BEGIN
 END
 $$;
 
-CREATE TRIGGER tg_inventario_endereco_regras BEFORE INSERT OR UPDATE OR DELETE ON orvex_pcp.inventario_endereco
+CREATE OR REPLACE TRIGGER tg_inventario_endereco_regras BEFORE INSERT OR UPDATE OR DELETE ON orvex_pcp.inventario_endereco
     FOR EACH ROW EXECUTE FUNCTION orvex_pcp.tg_item_inventario_regras();
-CREATE TRIGGER tg_inventario_produto_regras BEFORE INSERT OR UPDATE OR DELETE ON orvex_pcp.inventario_produto
+CREATE OR REPLACE TRIGGER tg_inventario_produto_regras BEFORE INSERT OR UPDATE OR DELETE ON orvex_pcp.inventario_produto
     FOR EACH ROW EXECUTE FUNCTION orvex_pcp.tg_item_inventario_regras();
-CREATE TRIGGER tg_controle_contagem_regras BEFORE INSERT OR UPDATE OR DELETE ON orvex_pcp.controle_contagem_inventario
+CREATE OR REPLACE TRIGGER tg_controle_contagem_regras BEFORE INSERT OR UPDATE OR DELETE ON orvex_pcp.controle_contagem_inventario
     FOR EACH ROW EXECUTE FUNCTION orvex_pcp.tg_item_inventario_regras();
 
 -- Incidents: removed with their items by users, written by the stations.
 -- Rows written by the stations name the login that wrote them, from the
 -- server, whatever the station sent.
-CREATE FUNCTION orvex_pcp.tg_linha_estacao() RETURNS trigger
+CREATE OR REPLACE FUNCTION orvex_pcp.tg_linha_estacao() RETURNS trigger
     LANGUAGE plpgsql
     SET search_path = pg_catalog, pg_temp
 AS $$
@@ -255,11 +258,11 @@ BEGIN
 END
 $$;
 
-CREATE TRIGGER tg_inventario_ocorrencias_regras BEFORE INSERT OR UPDATE OR DELETE ON orvex_pcp.inventario_ocorrencias
+CREATE OR REPLACE TRIGGER tg_inventario_ocorrencias_regras BEFORE INSERT OR UPDATE OR DELETE ON orvex_pcp.inventario_ocorrencias
     FOR EACH ROW EXECUTE FUNCTION orvex_pcp.tg_linha_estacao();
-CREATE TRIGGER tg_inventario_contagem_usuario BEFORE INSERT ON orvex_pcp.inventario_contagem
+CREATE OR REPLACE TRIGGER tg_inventario_contagem_usuario BEFORE INSERT ON orvex_pcp.inventario_contagem
     FOR EACH ROW EXECUTE FUNCTION orvex_pcp.tg_linha_estacao();
-CREATE TRIGGER tg_inventario_contagem_pallet_usuario BEFORE INSERT ON orvex_pcp.inventario_contagem_pallet
+CREATE OR REPLACE TRIGGER tg_inventario_contagem_pallet_usuario BEFORE INSERT ON orvex_pcp.inventario_contagem_pallet
     FOR EACH ROW EXECUTE FUNCTION orvex_pcp.tg_linha_estacao();
-CREATE TRIGGER tg_inventario_codbar_usuario BEFORE INSERT ON orvex_pcp.inventario_codbar
+CREATE OR REPLACE TRIGGER tg_inventario_codbar_usuario BEFORE INSERT ON orvex_pcp.inventario_codbar
     FOR EACH ROW EXECUTE FUNCTION orvex_pcp.tg_linha_estacao();

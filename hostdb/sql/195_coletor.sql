@@ -18,7 +18,16 @@ GRANT USAGE ON SEQUENCE orvex_pcp.sq_inventario_contagem, orvex_pcp.sq_inventari
 -- The stock an inventory compares with: what a station counts.
 GRANT EXECUTE ON FUNCTION pkg_inventario.caixas_estoque(numeric) TO orvex_coletor;
 
-COMMENT ON ROLE orvex_coletor IS 'Counting and label-reading stations: the users'' reads plus their own rows';
+-- Roles are the cluster's: what already holds is not written again, so that
+-- installs into two databases of one cluster at once do not collide on them.
+DO $$
+BEGIN
+    IF pg_catalog.shobj_description('orvex_coletor'::regrole, 'pg_authid') IS DISTINCT FROM
+       'Counting and label-reading stations: the users'' reads plus their own rows' THEN
+        COMMENT ON ROLE orvex_coletor IS 'Counting and label-reading stations: the users'' reads plus their own rows';
+    END IF;
+END
+$$;
 
 -- A session of the users' or stations' logins never holds locks for long: a
 -- statement waiting for a lock gives up after lock_timeout (the window shows
@@ -39,6 +48,10 @@ BEGIN
          WHERE m.rolcanlogin AND NOT m.rolsuper
            AND (pg_catalog.pg_has_role(m.oid, 'orvex_user', 'MEMBER')
                 OR pg_catalog.pg_has_role(m.oid, 'orvex_coletor', 'MEMBER'))
+           AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_db_role_setting s
+                            WHERE s.setrole = m.oid AND s.setdatabase = 0
+                              AND 'lock_timeout=30s' = ANY (s.setconfig)
+                              AND 'idle_in_transaction_session_timeout=5min' = ANY (s.setconfig))
     LOOP
         EXECUTE format('ALTER ROLE %I SET lock_timeout = %L', r.rolname, '30s');
         EXECUTE format('ALTER ROLE %I SET idle_in_transaction_session_timeout = %L', r.rolname, '5min');

@@ -1,24 +1,11 @@
--- The counting station for scanners. Every scan gets an id at the station
--- (a UUID) which the row it wrote keeps under a unique key, so a scan sent
--- twice (the answer lost, the journal sent again) is stored once. A box
--- scanned singly keeps it on its count or read row; a pallet scan keeps it on
--- its pallet total, whose box rows follow the total. The raw scan is kept as
--- read: inventario_contagem.leitura, inventario_codbar.leitura (codbar holds
--- the box's label number, which the label-read finish matches).
-ALTER TABLE orvex_pcp.inventario_contagem ADD COLUMN id_leitura_estacao uuid;
-ALTER TABLE orvex_pcp.inventario_contagem_pallet ADD COLUMN id_leitura_estacao uuid;
-ALTER TABLE orvex_pcp.inventario_codbar ADD COLUMN id_leitura_estacao uuid, ADD COLUMN leitura varchar(100);
-CREATE UNIQUE INDEX uk_inv_contagem_leitura_estacao ON orvex_pcp.inventario_contagem (id_leitura_estacao);
-CREATE UNIQUE INDEX uk_inv_contagem_pallet_leitura_estacao ON orvex_pcp.inventario_contagem_pallet (id_leitura_estacao);
-CREATE UNIQUE INDEX uk_inv_codbar_leitura_estacao ON orvex_pcp.inventario_codbar (id_leitura_estacao);
--- Looking up whether a box was already counted in a count.
-CREATE INDEX ix_inv_codbar_codbar ON orvex_pcp.inventario_codbar (id_inventario, codbar);
+-- The counting station's routines and the rule on count rows; the columns
+-- they write and the type they answer are in steps/002_estacao.sql.
 
 -- Counts and reads go only into a started inventory, under a released count,
 -- in a company the login may work in: whatever writes them (the station's
 -- routines, the simulator, a login with psql), never into a finished or
 -- pending inventory.
-CREATE FUNCTION orvex_pcp.tg_contagem_aberta() RETURNS trigger
+CREATE OR REPLACE FUNCTION orvex_pcp.tg_contagem_aberta() RETURNS trigger
     LANGUAGE plpgsql
     SET search_path = pg_catalog, pg_temp
 AS $$
@@ -59,21 +46,20 @@ BEGIN
 END
 $$;
 
-CREATE TRIGGER tg_inventario_contagem_aberta BEFORE INSERT ON orvex_pcp.inventario_contagem
+CREATE OR REPLACE TRIGGER tg_inventario_contagem_aberta BEFORE INSERT ON orvex_pcp.inventario_contagem
     FOR EACH ROW EXECUTE FUNCTION orvex_pcp.tg_contagem_aberta();
-CREATE TRIGGER tg_inventario_contagem_pallet_aberta BEFORE INSERT ON orvex_pcp.inventario_contagem_pallet
+CREATE OR REPLACE TRIGGER tg_inventario_contagem_pallet_aberta BEFORE INSERT ON orvex_pcp.inventario_contagem_pallet
     FOR EACH ROW EXECUTE FUNCTION orvex_pcp.tg_contagem_aberta();
-CREATE TRIGGER tg_inventario_codbar_aberta BEFORE INSERT ON orvex_pcp.inventario_codbar
+CREATE OR REPLACE TRIGGER tg_inventario_codbar_aberta BEFORE INSERT ON orvex_pcp.inventario_codbar
     FOR EACH ROW EXECUTE FUNCTION orvex_pcp.tg_contagem_aberta();
 
-CREATE SCHEMA pkg_estacao;
 GRANT USAGE ON SCHEMA pkg_estacao TO orvex_coletor;
 
 -- How an inventory is counted at the stations: 'ETIQUETA' label reads
 -- (inventario_codbar) or 'CAIXA' box counts. An inventory that already has
 -- rows of one kind keeps it; a new one reads labels when its operation is a
 -- count by product, and counts boxes at addresses otherwise.
-CREATE FUNCTION pkg_estacao.modo(p_id_inventario numeric, p_tipo_operacao text, p_por_endereco numeric,
+CREATE OR REPLACE FUNCTION pkg_estacao.modo(p_id_inventario numeric, p_tipo_operacao text, p_por_endereco numeric,
                                  p_por_pallet numeric) RETURNS text
     LANGUAGE sql STABLE
     SET search_path = pg_catalog, pg_temp
@@ -92,7 +78,7 @@ $$;
 -- The counts a station may work on: the released counts of the started
 -- inventories of the companies the login may work in, and how each is
 -- counted (pkg_estacao.modo).
-CREATE FUNCTION pkg_estacao.contagens_abertas()
+CREATE OR REPLACE FUNCTION pkg_estacao.contagens_abertas()
     RETURNS TABLE (id_inventario numeric, numero_contagem numeric, codigo_almoxarifado numeric,
                    almoxarifado text, codigo_empresa numeric, empresa text, prefixo_gs1 text, operacao text,
                    por_endereco boolean, por_pallet boolean, modo text)
@@ -120,7 +106,7 @@ $$;
 -- count released. The header is held (FOR SHARE) until the scan commits, so a
 -- finish that has begun makes the scan wait for it and then be refused; a
 -- scan that came first is in the finish's count.
-CREATE FUNCTION pkg_estacao.abre_contagem(p_id_inventario numeric, p_numero_contagem numeric,
+CREATE OR REPLACE FUNCTION pkg_estacao.abre_contagem(p_id_inventario numeric, p_numero_contagem numeric,
     OUT codigo_almoxarifado numeric, OUT codigo_empresa numeric, OUT por_endereco boolean,
     OUT por_pallet boolean, OUT modo text)
     LANGUAGE plpgsql VOLATILE
@@ -154,39 +140,12 @@ BEGIN
 END
 $$;
 
--- What one scan did, for the station's feedback. resultado:
---   'CONTADA'          counted where it was kept
---   'OUTRO_ENDERECO'   counted here, kept at another address of the inventory
---   'FORA_ESTOQUE'     counted here, not in the stock this inventory compares
---                      (another storeroom, another address, shipped, written off)
---   'JA_CONTADA'       already in this count: no second row
---   'DESCONHECIDA'     no box or pallet with that number
---   'OUTRA_EMPRESA'    a box or pallet of another company: refused
---   'PRODUTO_FORA'     counting by product, a product the inventory does not count: refused
---   'PALLET_VAZIO'     a pallet with no live box
--- repetida: the scan id was already stored (sent twice): nothing written now.
-CREATE TYPE pkg_estacao.retorno AS (
-    resultado         text,
-    repetida          boolean,
-    numero_caixa      numeric,
-    id_pallet         numeric,
-    codigo_produto    text,
-    produto           text,
-    caixas            integer,
-    peso              numeric,
-    peso_estoque      numeric,
-    data_validade     date,
-    vencida           boolean,
-    endereco_estoque  text,
-    quando            timestamp,
-    maquina           text
-);
 
 -- A box label read at the station. p_id_inventario_endereco is the address
 -- being counted (null when the inventory has no addresses); p_peso and
 -- p_validade are what the label says (null when it says nothing). The box is
 -- found by its label number within the inventory's company.
-CREATE FUNCTION pkg_estacao.registra_caixa(p_id_leitura uuid, p_id_inventario numeric, p_numero_contagem numeric,
+CREATE OR REPLACE FUNCTION pkg_estacao.registra_caixa(p_id_leitura uuid, p_id_inventario numeric, p_numero_contagem numeric,
     p_id_inventario_endereco numeric, p_numero_caixa numeric, p_leitura text, p_peso numeric, p_validade date,
     p_maquina text)
     RETURNS pkg_estacao.retorno
@@ -327,7 +286,7 @@ $$;
 
 -- The live boxes of a pallet of the company that a count has not found yet,
 -- and whether each is outside the stock the inventory compares with.
-CREATE FUNCTION pkg_estacao.caixas_pallet(p_id_inventario numeric, p_numero_contagem numeric, p_id_pallet numeric,
+CREATE OR REPLACE FUNCTION pkg_estacao.caixas_pallet(p_id_inventario numeric, p_numero_contagem numeric, p_id_pallet numeric,
                                           p_codigo_empresa numeric, p_codigo_almoxarifado numeric)
     RETURNS TABLE (id_lote_entrada numeric, sequencial_produto numeric, peso numeric, data_producao date,
                    data_validade date, fora boolean)
@@ -351,7 +310,7 @@ $$;
 -- A pallet label read at an address of an inventory that counts by pallet:
 -- every live box on the pallet not yet in this count is counted at this
 -- address, with one pallet total (boxes and their weight).
-CREATE FUNCTION pkg_estacao.registra_pallet(p_id_leitura uuid, p_id_inventario numeric, p_numero_contagem numeric,
+CREATE OR REPLACE FUNCTION pkg_estacao.registra_pallet(p_id_leitura uuid, p_id_inventario numeric, p_numero_contagem numeric,
     p_id_inventario_endereco numeric, p_id_pallet numeric, p_leitura text, p_maquina text)
     RETURNS pkg_estacao.retorno
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
@@ -463,7 +422,7 @@ $$;
 -- Undoes one scan of this login: removes the rows it wrote while its count
 -- is still released. Returns how many box rows went (0 when the scan wrote
 -- none, or was undone already).
-CREATE FUNCTION pkg_estacao.desfaz(p_id_leitura uuid, p_id_inventario numeric, p_numero_contagem numeric)
+CREATE OR REPLACE FUNCTION pkg_estacao.desfaz(p_id_leitura uuid, p_id_inventario numeric, p_numero_contagem numeric)
     RETURNS integer
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = pg_catalog, pg_temp
@@ -505,3 +464,5 @@ GRANT EXECUTE ON FUNCTION pkg_estacao.contagens_abertas(),
     pkg_estacao.registra_caixa(uuid, numeric, numeric, numeric, numeric, text, numeric, date, text),
     pkg_estacao.registra_pallet(uuid, numeric, numeric, numeric, numeric, text, text),
     pkg_estacao.desfaz(uuid, numeric, numeric) TO orvex_coletor;
+-- A trigger's function is nobody's to call.
+REVOKE EXECUTE ON FUNCTION orvex_pcp.tg_contagem_aberta() FROM PUBLIC, orvex_user;

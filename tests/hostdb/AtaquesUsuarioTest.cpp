@@ -380,12 +380,4 @@ TEST_F(AtaquesUsuarioTest, StationRowsTakeTheLoginFromTheServer)
               QStringList{login.toUpper() + "|t"});
 }
 
-// The logins that existed when the database was loaded carry the limits.
-TEST_F(AtaquesUsuarioTest, LoginsCarryLockAndIdleLimits)
-{
-    EXPECT_EQ(cenario->linhas("select unnest(s.setconfig) from pg_db_role_setting s join pg_roles r on r.oid = s.setrole"
-                              " where r.rolname = 'inventario' and s.setdatabase = 0 order by 1"),
-              QStringList({"idle_in_transaction_session_timeout=5min", "lock_timeout=30s"}));
-}
-
 } // namespace

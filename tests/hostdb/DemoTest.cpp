@@ -9,8 +9,8 @@
 
 namespace {
 
-// The whole host database with its demo cold store, loaded by the loader into
-// a database of its own, and the routines run over the demo inventories.
+// The whole host database with its demo cold store, installed by the admin
+// command into a database of its own, and the routines run over the demo inventories.
 class DemoTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -23,8 +23,9 @@ protected:
 
         QProcess load;
         load.setProcessChannelMode(QProcess::MergedChannels);
-        load.start(QString::fromStdString(testsupport::sourceDir() + "/hostdb/load.sh"),
-                   {QString::fromStdString(testsupport::connInfoFor("t_hostdb_demo")), QStringLiteral("--demo")});
+        load.start(QString::fromStdString(testsupport::sourceDir() + "/hostdb/inventario-db"),
+                   {QStringLiteral("install"), QString::fromStdString(testsupport::connInfoFor("t_hostdb_demo")),
+                    QStringLiteral("--demo")});
         const bool ended = load.waitForFinished(180000);
         saida = QString::fromUtf8(load.readAll());
         carregou = ended && load.exitStatus() == QProcess::NormalExit && load.exitCode() == 0;
@@ -32,7 +33,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(carregou) << "hostdb/load.sh --demo failed:\n" << saida.toStdString();
+        ASSERT_TRUE(carregou) << "inventario-db install --demo failed:\n" << saida.toStdString();
         database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
         database->setParams({QStringLiteral("SERVER NAME=") +
                              QString::fromStdString(testsupport::connInfoFor("t_hostdb_demo"))});

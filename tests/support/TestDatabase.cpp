@@ -59,6 +59,11 @@ std::string clusterConnInfo()
     return INV_DEFAULT_PG_CONNINFO;
 }
 
+std::string templateDatabase()
+{
+    return "inv_tpl_" + templateHash();
+}
+
 std::string connInfoFor(const std::string& dbname)
 {
     static const std::regex dbRe(R"(dbname=\S+)");
@@ -73,7 +78,7 @@ std::string suiteDatabase(const std::string& suite)
     exec(c.get(), "select pg_advisory_lock(hashtext('" + name + "'))");
     Result r(PQexec(c.get(), ("select 1 from pg_database where datname = '" + name + "'").c_str()), &PQclear);
     if (PQntuples(r.get()) == 0)
-        exec(c.get(), "create database " + name + " template inv_tpl_" + templateHash());
+        exec(c.get(), "create database " + name + " template " + templateDatabase());
     exec(c.get(), "select pg_advisory_unlock(hashtext('" + name + "'))");
     return connInfoFor(name);
 }

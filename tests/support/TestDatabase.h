@@ -13,6 +13,11 @@ std::string clusterConnInfo();
 // fresh keys.
 std::string suiteDatabase(const std::string& suite);
 
+// The template database of this run (a fresh install of hostdb/): clone it
+// with CREATE DATABASE ... TEMPLATE; never connect to it, which would make
+// every other clone of this run fail.
+std::string templateDatabase();
+
 // Connection string of the given database on the test cluster.
 std::string connInfoFor(const std::string& dbname);
 
