@@ -20,6 +20,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -66,10 +67,14 @@ PGconn* conecta(const std::string& conninfo)
 
 // The routine files that hold only functions and triggers: a change to them
 // replaces the routines in place; any other script rebuilds the data set.
+const char* const ArquivosRotinas[] = {"150_pkg_inventario.sql", "151_pkg_inventario_comparacao.sql",
+                                       "152_pkg_inventario_bloqueio.sql", "153_pkg_inventario_finalizacao.sql",
+                                       "154_pkg_inventario_desfazer.sql", "160_pkg_controle_cont_inventario.sql"};
+
 bool soRotinas(const std::filesystem::path& arquivo)
 {
     const std::string n = arquivo.filename().string();
-    return n == "150_pkg_inventario.sql" || n == "160_pkg_controle_cont_inventario.sql";
+    return std::find(std::begin(ArquivosRotinas), std::end(ArquivosRotinas), n) != std::end(ArquivosRotinas);
 }
 
 // Digest (FNV-1a) of the host database's scripts, the routine files or the rest.
@@ -97,7 +102,9 @@ std::string digestoScripts(bool rotinas)
 void recarregaRotinas(const std::string& conninfo)
 {
     const std::string sql = std::string(INV_HOSTDB_DIR) + "/sql/";
-    for (const char* f : {"150_pkg_inventario.sql", "160_pkg_controle_cont_inventario.sql", "190_privilegios.sql"}) {
+    std::vector<const char*> arquivos(std::begin(ArquivosRotinas), std::end(ArquivosRotinas));
+    arquivos.push_back("190_privilegios.sql");
+    for (const char* f : arquivos) {
         const std::string cmd = "sed 's/^CREATE FUNCTION/CREATE OR REPLACE FUNCTION/; s/^CREATE TRIGGER/CREATE OR REPLACE TRIGGER/' '" +
                                 sql + f + "' | PGOPTIONS='-c client_min_messages=warning' psql -X -q -v ON_ERROR_STOP=1 "
                                 "--single-transaction -d '" + conninfo + "' -f - >/dev/null";
