@@ -432,16 +432,9 @@ $$;
 -- (caixas_retidas) are unblocked; a box blocked for another reason stays so.
 -- Every change is a movement row (origem F) with a stock posting for each
 -- balance change; the adjustment is recorded in ajuste_estoque_inventario.
-CREATE FUNCTION pkg_inventario.finalizar_inventario(p_id_inventario numeric, p_numero_contagem numeric)
-    RETURNS void
-    LANGUAGE plpgsql VOLATILE
-    SET jit = off
-    SET work_mem = '32MB'
-AS $$
-BEGIN
-    PERFORM pkg_inventario.ajusta_estoque(p_id_inventario, p_numero_contagem, 'C');
-END
-$$;
+CREATE FUNCTION pkg_inventario.finalizar_inventario(p_id_inventario numeric, p_numero_contagem numeric) RETURNS void
+    LANGUAGE sql VOLATILE SET jit = off SET work_mem = '32MB'
+AS $$ SELECT pkg_inventario.ajusta_estoque(p_id_inventario, p_numero_contagem, 'C') $$;
 
 -- Adjusts the stock to the label reads of count p_numero_contagem, for the
 -- inventory's products marked atualizar = 1 whose material is not of direct
@@ -452,13 +445,6 @@ $$;
 -- read are written off; a read weight (above 0) other than the box's
 -- corrects it. Movement rows, postings and the adjustment record as
 -- finalizar_inventario; the inventory's blocking is not touched.
-CREATE FUNCTION pkg_inventario.finalizar_inventario_codbar(p_id_inventario numeric, p_numero_contagem numeric)
-    RETURNS void
-    LANGUAGE plpgsql VOLATILE
-    SET jit = off
-    SET work_mem = '32MB'
-AS $$
-BEGIN
-    PERFORM pkg_inventario.ajusta_estoque(p_id_inventario, p_numero_contagem, 'E');
-END
-$$;
+CREATE FUNCTION pkg_inventario.finalizar_inventario_codbar(p_id_inventario numeric, p_numero_contagem numeric) RETURNS void
+    LANGUAGE sql VOLATILE SET jit = off SET work_mem = '32MB'
+AS $$ SELECT pkg_inventario.ajusta_estoque(p_id_inventario, p_numero_contagem, 'E') $$;

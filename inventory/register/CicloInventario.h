@@ -5,7 +5,6 @@
 #include <functional>
 
 class TF_DetailGrid5;
-class QWidget;
 
 namespace db {
 class Field;

@@ -34,17 +34,9 @@ TF_InventarioDetalhe* F_InventarioDetalhe = nullptr;
 
 namespace {
 
-using State = db::Query::State;
-
 bool editando(const db::Query& q)
 {
-    return q.state() == State::Edit || q.state() == State::Insert;
-}
-
-void advertencia(const QString& texto, QWidget* parent)
-{
-    ui::interaction().messageBox(texto, QStringLiteral(".:: Advertência ::."), ui::MsgIcon::Warning,
-                                 ui::MsgButtons::Ok, parent);
+    return q.state() == db::Query::State::Edit || q.state() == db::Query::State::Insert;
 }
 
 // Window colour while a header field can be edited, button face when not.
@@ -371,7 +363,8 @@ void TF_InventarioDetalhe::b_excluiClick()
     ListaItens& itens = lista();
     db::Query& lista = itens.consulta();
     if (!lista.isActive() || lista.isEmpty()) {
-        advertencia(QStringLiteral("Não existe nenhum registro para ser excluído!"), this);
+        ui::interaction().messageBox(QStringLiteral("Não existe nenhum registro para ser excluído!"),
+                                     QStringLiteral(".:: Advertência ::."), ui::MsgIcon::Warning, ui::MsgButtons::Ok, this);
         core::abort();
     }
     if (NO_Update)
@@ -442,9 +435,9 @@ void TF_InventarioDetalhe::GravaItemPendente()
     if (!cabecalho().isActive())
         return;
     db::Query& lista = listaAtiva();
-    if (lista.state() == State::Insert)
+    if (lista.state() == db::Query::State::Insert)
         lista.post();
-    else if (lista.state() == State::Edit)
+    else if (lista.state() == db::Query::State::Edit)
         lista.checkBrowseMode(); // an alteration that changed nothing is simply ended
 }
 
