@@ -123,6 +123,25 @@ void ListaItens::gravaItem(const std::function<void()>& junto)
     m_grade.setEditing(false);
 }
 
+bool ListaItens::excluiItem(const std::function<void()>& ultimoItem)
+{
+    db::Query& lista = m_consulta;
+    bool ultimo = false;
+    try {
+        db::Transaction tx(*lista.database(), db::Transaction::Own);
+        lista.deleteRecord();
+        ultimo = lista.isEmpty();
+        if (ultimo)
+            ultimoItem();
+        tx.commit();
+    } catch (...) {
+        lista.cancelUpdates();
+        throw;
+    }
+    lista.commitUpdates();
+    return ultimo;
+}
+
 void ListaItens::informaContagens(const std::function<qlonglong()>& contagens)
 {
     const db::Query& q = m_consulta;

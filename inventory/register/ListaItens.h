@@ -56,6 +56,11 @@ public:
     virtual void atualiza() = 0;
     // Bulk inclusion: the storeroom's products, or addresses by chamber.
     virtual void incluiVarios() = 0;
+    // Deletes the current item: its clean-up, its removal and, when it was
+    // the last one, ultimoItem (the header back to pending) stand or fall in
+    // one transaction; the list forgets the row only once the database has.
+    // True when the list is left empty.
+    bool excluiItem(const std::function<void()>& ultimoItem);
 
 protected:
     db::Field& campo(const QString& nome) const;

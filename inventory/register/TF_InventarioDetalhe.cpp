@@ -6,10 +6,8 @@
 
 #include "core/Abort.h"
 #include "core/Convert.h"
-#include "db/Database.h"
 #include "db/Query.h"
 #include "db/SqlText.h"
-#include "db/Transaction.h"
 #include "forms/dialogs/SearchDialogs.h"
 #include "inventory/closing_report/TF_RelFechamentoContagemInventario.h"
 #include "inventory/common/SaldoEstoque.h"
@@ -369,23 +367,7 @@ void TF_InventarioDetalhe::b_excluiClick()
     }
     if (NO_Update)
         core::abort(); // no update permission: items stay as they are
-    // The clean-up of the item, its removal and, for the last item, the way
-    // back to a pending header stand or fall together; the list forgets the
-    // row only once the database has.
-    bool ultimo = false;
-    try {
-        db::Transaction tx(*lista.database(), db::Transaction::Own);
-        lista.deleteRecord();
-        ultimo = lista.isEmpty();
-        if (ultimo)
-            voltaParaPendente();
-        tx.commit();
-    } catch (...) {
-        lista.cancelUpdates();
-        throw;
-    }
-    lista.commitUpdates();
-    if (ultimo) {
+    if (itens.excluiItem([this] { voltaParaPendente(); })) {
         if (!editando(cabecalho()))
             cabecalho().edit();
         campo(QStringLiteral("SITUACAO")).setAsInteger(0);
