@@ -23,6 +23,7 @@ packages=(
   fonts-dejavu-core xvfb xauth locales
   poppler-utils python3-openpyxl
   libzint-dev zbar-tools
+  clang-format
 )
 
 sudo_cmd() {
