@@ -8,9 +8,9 @@
 
 #include "db/Database.h"
 #include "db/Query.h"
-#include "inventory/FechamentoContagemSql.h"
-#include "inventory/InventarioSql.h"
-#include "inventory/TF_FechamentoContagemInventario.h"
+#include "inventory/closing/FechamentoContagemSql.h"
+#include "inventory/common/SaldoEstoque.h"
+#include "inventory/closing/TF_FechamentoContagemInventario.h"
 
 #include <QApplication>
 #include <QPushButton>

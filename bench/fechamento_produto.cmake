@@ -1,2 +1,2 @@
 add_executable(bench_fechamento_produto ${CMAKE_CURRENT_LIST_DIR}/fechamento_produto_bench.cpp)
-target_link_libraries(bench_fechamento_produto PRIVATE inv_inventory inv_ui inv_db)
+target_link_libraries(bench_fechamento_produto PRIVATE inv_inventory_closing inv_ui inv_db)

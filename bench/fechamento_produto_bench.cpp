@@ -9,8 +9,8 @@
 
 #include "db/Database.h"
 #include "db/Query.h"
-#include "inventory/FechamentoProdutoSql.h"
-#include "inventory/TF_FechamentoInventarioProduto.h"
+#include "inventory/closing/FechamentoProdutoSql.h"
+#include "inventory/closing/TF_FechamentoInventarioProduto.h"
 
 #include <QApplication>
 #include <QPushButton>

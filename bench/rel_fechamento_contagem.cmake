@@ -1,2 +1,2 @@
 add_executable(bench_rel_fechamento_contagem ${CMAKE_CURRENT_LIST_DIR}/rel_fechamento_contagem_bench.cpp)
-target_link_libraries(bench_rel_fechamento_contagem PRIVATE inv_inventory inv_forms_report inv_report inv_ui inv_db)
+target_link_libraries(bench_rel_fechamento_contagem PRIVATE inv_inventory_closing_report inv_forms_report inv_report inv_ui inv_db)

@@ -7,8 +7,8 @@
 
 #include "db/Database.h"
 #include "db/Query.h"
-#include "inventory/RelatorioFechamentoContagem.h"
-#include "inventory/TF_RelFechamentoContagemInventario.h"
+#include "inventory/closing_report/RelatorioFechamentoContagem.h"
+#include "inventory/closing_report/TF_RelFechamentoContagemInventario.h"
 #include "report/Render.h"
 
 #include <QApplication>

@@ -5,6 +5,8 @@
 #   tools/dev.sh test   install packages, build and run the whole test suite
 #   tools/dev.sh build  install packages and build only
 # Runs as root, or as a user with sudo (used for apt-get only).
+# INV_BUILD_DIR, INV_BUILD_TYPE, INV_JOBS: build folder, type and jobs;
+# INV_WERROR=ON: compiler warnings are errors (CI).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,6 +24,7 @@ packages=(
   poppler-utils python3-openpyxl
   libzint-dev zbar-tools
   libqt6sql6-sqlite
+  clang-format
 )
 
 sudo_cmd() {
@@ -57,7 +60,8 @@ build_all() {
   if [ ! -f "$build/CMakeCache.txt" ] || [ -n "${INV_BUILD_TYPE:-}" ]; then
     type=(-DCMAKE_BUILD_TYPE="${INV_BUILD_TYPE:-Debug}")
   fi
-  cmake -S "$here" -B "$build" "${type[@]}" >/dev/null
+  # INV_WERROR=ON (CI) builds with warnings as errors; unset keeps the folder's choice.
+  cmake -S "$here" -B "$build" "${type[@]}" ${INV_WERROR:+-DINV_WERROR="$INV_WERROR"} >/dev/null
   cmake --build "$build" -j"${INV_JOBS:-2}"
 }
 

@@ -105,6 +105,7 @@ TEST_F(PrivilegiosTest, ForbiddenChangesFailWithAPermissionErrorAndChangeNothing
         "select setval('orvex_pcp.sq_movimento_estoque', 1)",
         "select nextval('orvex_pcp.sq_lote_entrada')",
         "select pkg_inventario.prepara_plano()",
+        "select pkg_inventario.ajusta_estoque(" + id + ", 1, 'C')",
         "select pkg_inventario.trava_almoxarifado(1, true)",
         "select * from pkg_inventario.caixas_estoque(" + id + ")",
         // New objects that could stand in for ours.

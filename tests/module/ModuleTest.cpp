@@ -9,7 +9,7 @@ using testsupport::ScriptedInteraction;
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "forms/dialogs/SearchDialogs.h"
-#include "inventory/TF_Inventario.h"
+#include "inventory/register/TF_Inventario.h"
 #include "module/ModuleLifecycle.h"
 #include "session/DataModuleLibrary.h"
 #include "session/ServerRoutines.h"

@@ -1,7 +1,0 @@
-#include "inventory/TelasFechamento.h"
-
-TelasFechamento& telasFechamento()
-{
-    static TelasFechamento telas;
-    return telas;
-}

@@ -1,0 +1,7 @@
+#include "inventory/register/TelasFechamento.h"
+
+TelasFechamento& telasFechamento()
+{
+    static TelasFechamento telas;
+    return telas;
+}
