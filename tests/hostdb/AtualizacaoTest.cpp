@@ -161,7 +161,8 @@ TEST_F(AtualizacaoTest, KeepsEveryRowAndAnUpgradeAgainChangesNothing)
 
     const Saida status = inventarioDb(QStringLiteral("status"), Banco);
     EXPECT_EQ(status.codigo, 0) << status.texto.toStdString();
-    EXPECT_TRUE(status.texto.contains(QStringLiteral("database: version 1"))) << status.texto.toStdString();
+    EXPECT_TRUE(status.texto.contains(QStringLiteral("database: version %1").arg(instalacao::versaoAtual())))
+        << status.texto.toStdString();
     EXPECT_TRUE(status.texto.contains(QStringLiteral("roles orvex_user and orvex_coletor and their grants: as this release expects")))
         << status.texto.toStdString();
     EXPECT_TRUE(status.texto.endsWith(QStringLiteral("\ncurrent\n"))) << status.texto.toStdString();

@@ -6,6 +6,7 @@
 #include "TestDatabase.h"
 #include "db/Database.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -19,6 +20,24 @@ struct Saida {
     int codigo = -1; // exit status; -1 when the program did not end by itself
     QString texto;   // stdout and stderr
 };
+
+// The steps of the source tree's release, in order; its version is their count.
+inline QStringList passosAtuais()
+{
+    return QDir(QString::fromStdString(testsupport::sourceDir()) + QStringLiteral("/hostdb/steps"))
+        .entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+}
+
+inline int versaoAtual()
+{
+    return static_cast<int>(passosAtuais().size());
+}
+
+// The name of the step `mais` versions above the source tree's.
+inline QString proximoPasso(int mais, const char* nome)
+{
+    return QStringLiteral("%1_%2.sql").arg(versaoAtual() + mais, 3, 10, QLatin1Char('0')).arg(QLatin1String(nome));
+}
 
 inline Saida executa(const QString& programa, const QStringList& argumentos,
                      const QProcessEnvironment& ambiente = QProcessEnvironment::systemEnvironment())

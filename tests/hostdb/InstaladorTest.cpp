@@ -1,6 +1,6 @@
 // hostdb/inventario-db over releases made for the test: the current SQL with
 // further steps in a folder of its own (INVENTARIO_DB_DIR). Each case starts
-// from a fresh install (a clone of the template, version 1) or an empty
+// from a fresh install (a clone of the template, the current version) or an empty
 // database.
 #include "Cenario.h"
 #include "Instalacao.h"
@@ -18,9 +18,13 @@
 namespace {
 
 using instalacao::inventarioDb;
+using instalacao::passosAtuais;
+using instalacao::proximoPasso;
 using instalacao::Saida;
 
 const QString Banco = QStringLiteral("t_instalador");
+// The source tree's version: a case's steps come after it.
+const int V = instalacao::versaoAtual();
 
 // A release: the source tree's steps, routines, demo and expected privileges,
 // plus the steps a case writes.
@@ -120,15 +124,18 @@ TEST_F(InstaladorTest, UpgradeAppliesOnlyTheNewerStepsInOrderKeepingTheRows)
     const qlonglong contada = c.conta(inventario, caixa, 1, {});
     const QStringList antes = historico();
     Release r;
-    r.passo(QStringLiteral("002_coluna.sql"), PassoColuna).passo(QStringLiteral("003_tabela.sql"), PassoTabela);
+    r.passo(proximoPasso(1, "coluna"), PassoColuna).passo(proximoPasso(2, "tabela"), PassoTabela);
     r.concede(QStringLiteral("orvex_user\ttabela\torvex_pcp.teste_passo_2\tSELECT"));
     r.concede(QStringLiteral("orvex_user\ttabela\torvex_pcp.teste_passo_3\tSELECT"));
 
     const Saida s = inventarioDb(QStringLiteral("upgrade"), Banco, {}, r.pasta());
     ASSERT_EQ(s.codigo, 0) << s.texto.toStdString();
-    EXPECT_TRUE(s.texto.contains(QStringLiteral("applied step 002_coluna.sql: version 2\napplied step 003_tabela.sql: version 3")))
+    EXPECT_TRUE(s.texto.contains(QStringLiteral("applied step %1: version %2\napplied step %3: version %4")
+                                     .arg(proximoPasso(1, "coluna")).arg(V + 1).arg(proximoPasso(2, "tabela")).arg(V + 2)))
         << s.texto.toStdString();
-    EXPECT_EQ(historico(), antes + QStringList({"2|passo|002_coluna.sql", "3|passo|003_tabela.sql", "3|rotinas|"}));
+    EXPECT_EQ(historico(), antes + QStringList({QStringLiteral("%1|passo|%2").arg(V + 1).arg(proximoPasso(1, "coluna")),
+                                                QStringLiteral("%1|passo|%2").arg(V + 2).arg(proximoPasso(2, "tabela")),
+                                                QStringLiteral("%1|rotinas|").arg(V + 2)}));
     EXPECT_EQ(c.linhas("select id_inventario_contagem, id_lote_entrada, origem_teste from orvex_pcp.inventario_contagem"),
               QStringList{QStringLiteral("%1|%2|anterior").arg(contada).arg(caixa)})
         << "the data step filled the column of the row already there";
@@ -139,29 +146,31 @@ TEST_F(InstaladorTest, UpgradeAppliesOnlyTheNewerStepsInOrderKeepingTheRows)
     EXPECT_EQ(historico().size(), antes.size() + 3) << "a second upgrade records nothing";
     const Saida status = inventarioDb(QStringLiteral("status"), Banco, {}, r.pasta());
     EXPECT_EQ(status.codigo, 0) << status.texto.toStdString();
-    EXPECT_TRUE(status.texto.contains(QStringLiteral("database: version 3"))) << status.texto.toStdString();
+    EXPECT_TRUE(status.texto.contains(QStringLiteral("database: version %1").arg(V + 2))) << status.texto.toStdString();
 }
 
 TEST_F(InstaladorTest, AFailingStepChangesNothingAndTheNextUpgradeGoesOnFromTheStepBefore)
 {
     instalado();
     Release r;
-    r.passo(QStringLiteral("002_coluna.sql"), PassoColuna).passo(QStringLiteral("003_falho.sql"), PassoFalho);
+    r.passo(proximoPasso(1, "coluna"), PassoColuna).passo(proximoPasso(2, "falho"), PassoFalho);
 
     const Saida s = inventarioDb(QStringLiteral("upgrade"), Banco, {}, r.pasta());
     EXPECT_EQ(s.codigo, 1) << s.texto.toStdString();
-    EXPECT_TRUE(s.texto.contains(QStringLiteral("step 003_falho.sql failed"))) << s.texto.toStdString();
-    EXPECT_TRUE(s.texto.contains(QStringLiteral("stays at version 2"))) << s.texto.toStdString();
-    EXPECT_TRUE(s.texto.contains(QStringLiteral("003_falho.sql:2: "))) << "psql names the file and line: " << s.texto.toStdString();
+    EXPECT_TRUE(s.texto.contains(QStringLiteral("step %1 failed").arg(proximoPasso(2, "falho")))) << s.texto.toStdString();
+    EXPECT_TRUE(s.texto.contains(QStringLiteral("stays at version %1").arg(V + 1))) << s.texto.toStdString();
+    EXPECT_TRUE(s.texto.contains(proximoPasso(2, "falho") + QStringLiteral(":2: ")))
+        << "psql names the file and line: " << s.texto.toStdString();
     EXPECT_EQ(existe("orvex_pcp.teste_passo_2"), "t") << "step 2 committed on its own";
     EXPECT_EQ(existe("orvex_pcp.teste_passo_3"), "f") << "nothing of step 3 stays";
-    EXPECT_EQ(cenario->valor("select max(versao) from inventario_db.historico").toInt(), 2);
+    EXPECT_EQ(cenario->valor("select max(versao) from inventario_db.historico").toInt(), V + 1);
 
-    r.semPasso(QStringLiteral("003_falho.sql")).passo(QStringLiteral("003_tabela.sql"), PassoTabela);
+    r.semPasso(proximoPasso(2, "falho")).passo(proximoPasso(2, "tabela"), PassoTabela);
     const Saida corrigido = inventarioDb(QStringLiteral("upgrade"), Banco, {}, r.pasta());
     EXPECT_EQ(corrigido.codigo, 0) << corrigido.texto.toStdString();
-    EXPECT_FALSE(corrigido.texto.contains(QStringLiteral("002_coluna"))) << corrigido.texto.toStdString();
-    EXPECT_TRUE(corrigido.texto.contains(QStringLiteral("applied step 003_tabela.sql: version 3"))) << corrigido.texto.toStdString();
+    EXPECT_FALSE(corrigido.texto.contains(proximoPasso(1, "coluna"))) << corrigido.texto.toStdString();
+    EXPECT_TRUE(corrigido.texto.contains(QStringLiteral("applied step %1: version %2").arg(proximoPasso(2, "tabela")).arg(V + 2)))
+        << corrigido.texto.toStdString();
     EXPECT_EQ(existe("orvex_pcp.teste_passo_3"), "t");
 }
 
@@ -169,16 +178,17 @@ TEST_F(InstaladorTest, AnOlderInstallerRefusesANewerDatabaseAndChangesNothing)
 {
     instalado();
     Release r;
-    r.passo(QStringLiteral("002_coluna.sql"), PassoColuna);
+    r.passo(proximoPasso(1, "coluna"), PassoColuna);
     ASSERT_EQ(inventarioDb(QStringLiteral("upgrade"), Banco, {}, r.pasta()).codigo, 0);
     const QStringList antes = historico();
     const QString esquemaAntes = instalacao::esquema(Banco);
 
-    // The source tree's installer knows version 1 only.
+    // The source tree's installer knows its own version only.
     for (const QString& comando : {QStringLiteral("upgrade"), QStringLiteral("install")}) {
         const Saida s = inventarioDb(comando, Banco);
         EXPECT_EQ(s.codigo, 4) << comando.toStdString() << ": " << s.texto.toStdString();
-        EXPECT_TRUE(s.texto.contains(QStringLiteral("the database is at version 2, newer than this installer (version 1)")))
+        EXPECT_TRUE(s.texto.contains(QStringLiteral("the database is at version %1, newer than this installer (version %2)")
+                                         .arg(V + 1).arg(V)))
             << s.texto.toStdString();
     }
     const Saida status = inventarioDb(QStringLiteral("status"), Banco);
@@ -188,21 +198,22 @@ TEST_F(InstaladorTest, AnOlderInstallerRefusesANewerDatabaseAndChangesNothing)
     EXPECT_EQ(instalacao::esquema(Banco), esquemaAntes);
 }
 
-// Refused before anything runs: the database stays at version 1.
+// Refused before anything runs: the database stays at its version.
 TEST_F(InstaladorTest, WronglyMadeStepsAreRefusedBeforeAnythingRuns)
 {
     struct Caso {
         const char* descricao;
         QList<QPair<QString, QByteArray>> passos;
-        const char* mensagem;
+        QString mensagem;
     };
+    const auto esperado = [](int v) { return QStringLiteral("expected %1 here").arg(v, 3, 10, QLatin1Char('0')); };
     const QList<Caso> casos = {
-        {"a gap in the numbers", {{"003_tabela.sql", PassoTabela}}, "expected 002 here"},
-        {"a number twice", {{"002_coluna.sql", PassoColuna}, {"002_tabela.sql", PassoTabela}}, "expected 003 here"},
+        {"a gap in the numbers", {{proximoPasso(2, "tabela"), PassoTabela}}, esperado(V + 1)},
+        {"a number twice", {{proximoPasso(1, "coluna"), PassoColuna}, {proximoPasso(1, "tabela"), PassoTabela}}, esperado(V + 2)},
         {"a name that is not NNN_name.sql", {{"2_coluna.sql", PassoColuna}}, "a step is named NNN_name.sql"},
-        {"a step that commits", {{"002_coluna.sql", "CREATE TABLE orvex_pcp.teste_passo_2 (id integer);\nCOMMIT;\n"}},
+        {"a step that commits", {{proximoPasso(1, "coluna"), "CREATE TABLE orvex_pcp.teste_passo_2 (id integer);\nCOMMIT;\n"}},
          "ends or changes the transaction"},
-        {"a step that connects elsewhere", {{"002_coluna.sql", "\\connect postgres\n"}}, "ends or changes the transaction"},
+        {"a step that connects elsewhere", {{proximoPasso(1, "coluna"), "\\connect postgres\n"}}, "ends or changes the transaction"},
     };
     instalado();
     const QStringList antes = historico();
@@ -212,7 +223,7 @@ TEST_F(InstaladorTest, WronglyMadeStepsAreRefusedBeforeAnythingRuns)
             r.passo(nome, sql);
         const Saida s = inventarioDb(QStringLiteral("upgrade"), Banco, {}, r.pasta());
         EXPECT_EQ(s.codigo, 1) << caso.descricao << ": " << s.texto.toStdString();
-        EXPECT_TRUE(s.texto.contains(QLatin1String(caso.mensagem))) << caso.descricao << ": " << s.texto.toStdString();
+        EXPECT_TRUE(s.texto.contains(caso.mensagem)) << caso.descricao << ": " << s.texto.toStdString();
         EXPECT_EQ(historico(), antes) << caso.descricao;
         EXPECT_EQ(existe("orvex_pcp.teste_passo_2"), "f") << caso.descricao;
     }
@@ -223,7 +234,7 @@ TEST_F(InstaladorTest, AnEmptyDatabaseIsInstalledOnlyByInstall)
     instalacao::criaBanco(Banco);
     const Saida status = inventarioDb(QStringLiteral("status"), Banco);
     EXPECT_EQ(status.codigo, 3) << status.texto.toStdString();
-    EXPECT_TRUE(status.texto.contains(QStringLiteral("no inventory module (inventario-db install installs version 1)")))
+    EXPECT_TRUE(status.texto.contains(QStringLiteral("no inventory module (inventario-db install installs version %1)").arg(V)))
         << status.texto.toStdString();
     const Saida upgrade = inventarioDb(QStringLiteral("upgrade"), Banco);
     EXPECT_EQ(upgrade.codigo, 1) << upgrade.texto.toStdString();
@@ -233,7 +244,10 @@ TEST_F(InstaladorTest, AnEmptyDatabaseIsInstalledOnlyByInstall)
     ASSERT_EQ(install.codigo, 0) << install.texto.toStdString();
     banco = instalacao::conecta(Banco);
     cenario = std::make_unique<Cenario>(*banco);
-    EXPECT_EQ(historico(), QStringList({"1|passo|001_base.sql", "1|rotinas|"}));
+    QStringList instalado;
+    for (int i = 0; i < V; ++i)
+        instalado << QStringLiteral("%1|passo|%2").arg(i + 1).arg(passosAtuais()[i]);
+    EXPECT_EQ(historico(), instalado << QStringLiteral("%1|rotinas|").arg(V));
     const Saida demo = inventarioDb(QStringLiteral("install"), Banco, {QStringLiteral("--demo")});
     EXPECT_EQ(demo.codigo, 1) << demo.texto.toStdString();
     EXPECT_TRUE(demo.texto.contains(QStringLiteral("--demo loads the demo data only into a new database"))) << demo.texto.toStdString();
@@ -267,10 +281,11 @@ TEST_F(InstaladorTest, StatusNamesPendingStepsAndGrantsThatDifferAndReapplyResto
     instalado();
     Cenario& c = *cenario;
     Release r;
-    r.passo(QStringLiteral("002_coluna.sql"), PassoColuna);
+    r.passo(proximoPasso(1, "coluna"), PassoColuna);
     const Saida pendente = inventarioDb(QStringLiteral("status"), Banco, {}, r.pasta());
     EXPECT_EQ(pendente.codigo, 3) << pendente.texto.toStdString();
-    EXPECT_TRUE(pendente.texto.contains(QStringLiteral("an upgrade applies: 002_coluna.sql, the routines"))) << pendente.texto.toStdString();
+    EXPECT_TRUE(pendente.texto.contains(QStringLiteral("an upgrade applies: %1, the routines").arg(proximoPasso(1, "coluna"))))
+        << pendente.texto.toStdString();
 
     // A login created after the install, and grants changed by hand.
     const QString login = QStringLiteral("inv_login_sem_limites");
@@ -340,7 +355,7 @@ TEST_F(InstaladorTest, TheDatabaseOwnerWithCreateroleInstallsAndKeepsOwningWhatA
     EXPECT_FALSE(install.texto.contains(QStringLiteral("warning"))) << install.texto.toStdString();
 
     Release r;
-    r.passo(QStringLiteral("002_coluna.sql"), PassoColuna);
+    r.passo(proximoPasso(1, "coluna"), PassoColuna);
     r.concede(QStringLiteral("orvex_user\ttabela\torvex_pcp.teste_passo_2\tSELECT"));
     const Saida upgrade = inventarioDb(QStringLiteral("upgrade"), Banco, {}, r.pasta());
     ASSERT_EQ(upgrade.codigo, 0) << upgrade.texto.toStdString();
