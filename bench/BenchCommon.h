@@ -3,9 +3,9 @@
 // Shared bits of the benchmarks: timing, the result line, the cluster.
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 namespace bench {

@@ -39,14 +39,14 @@ int main()
     double ours = 1e100, reference = 1e100;
     for (int i = 0; i < 5; ++i) {
         ours = std::min(ours, bench::seconds([&] {
-            q.close();
-            q.open();
-        }));
+                            q.close();
+                            q.open();
+                        }));
         reference = std::min(reference, bench::seconds([&] {
-            PGresult* res = PQexec(raw, Sql);
-            touched += PQntuples(res);
-            PQclear(res);
-        }));
+                                 PGresult* res = PQexec(raw, Sql);
+                                 touched += PQntuples(res);
+                                 PQclear(res);
+                             }));
     }
     bench::report("dataset_open_100k", ours, reference);
 
@@ -64,8 +64,9 @@ int main()
     std::printf("bench dataset_memory_100k: ours %.4f s, reference %.4f s, ratio %.2f\n",
                 static_cast<double>(held) / 1e6, static_cast<double>(text) / 1e6,
                 static_cast<double>(held) / static_cast<double>(text));
-    std::printf("  (memory line in MB, not seconds: %zu bytes held, %zu bytes of text; %g rows fetched by the reference)\n",
-                held, text, touched);
+    std::printf(
+        "  (memory line in MB, not seconds: %zu bytes held, %zu bytes of text; %g rows fetched by the reference)\n",
+        held, text, touched);
     PQfinish(raw);
     return 0;
 }

@@ -68,7 +68,8 @@ PGconn* conecta(const std::string& conninfo)
 // current steps and routines in place (upgrade), as a cold store's would be.
 void instalador(const std::string& comando, const std::string& conninfo)
 {
-    const std::string cmd = std::string(INV_HOSTDB_DIR) + "/inventario-db " + comando + " '" + conninfo + "' >/dev/null";
+    const std::string cmd =
+        std::string(INV_HOSTDB_DIR) + "/inventario-db " + comando + " '" + conninfo + "' >/dev/null";
     if (std::system(cmd.c_str()) != 0)
         throw std::runtime_error("inventario-db " + comando + " failed");
 }
@@ -77,9 +78,9 @@ void instalador(const std::string& comando, const std::string& conninfo)
 std::string com(std::string sql, long caixas, long semente)
 {
     const std::map<std::string, std::string> v = {{"{N}", std::to_string(caixas)},
-                                                   {"{A}", std::to_string(caixas / 40)},
-                                                   {"{C}", std::to_string(caixas / 200)},
-                                                   {"{S}", std::to_string(semente)}};
+                                                  {"{A}", std::to_string(caixas / 40)},
+                                                  {"{C}", std::to_string(caixas / 200)},
+                                                  {"{S}", std::to_string(semente)}};
     for (const auto& [k, val] : v)
         for (auto p = sql.find(k); p != std::string::npos; p = sql.find(k, p))
             sql.replace(p, k.size(), val);
@@ -171,9 +172,10 @@ select 2, l.numero_caixa::text, l.sequencial_produto, 1, l.peso + case when s.r 
 std::string abre(int inventario)
 {
     const std::string outro = inventario == 1 ? "2" : "1";
-    return "update orvex_pcp.inventario set situacao = 2, data = current_date - 1 where id_inventario = " + outro + ";"
-           "update orvex_pcp.inventario set situacao = 1, data = current_date where id_inventario = " +
-           std::to_string(inventario) + ";";
+    return "update orvex_pcp.inventario set situacao = 2, data = current_date - 1 where id_inventario = " + outro
+        + ";"
+          "update orvex_pcp.inventario set situacao = 1, data = current_date where id_inventario = "
+        + std::to_string(inventario) + ";";
 }
 
 // Dead rows of one step must not slow the next one, ours or the reference.
@@ -245,7 +247,8 @@ select l.*, 1 as inventario,
     on t.id_lote_entrada = l.id_lote_entrada
  where c.id_lote_entrada is null or l.cancelado = 1 or l.bloqueado = 1
     or (c.id_endereco_almoxarifado, c.id_pallet) is distinct from (l.id_endereco_almoxarifado, l.id_pallet);
-)SQL") + GravaAlvo;
+)SQL")
+    + GravaAlvo;
 
 // Bare counterpart of finalizar_inventario_codbar (blocking untouched).
 const std::string FinalizarCodbarReferencia = std::string(R"SQL(
@@ -264,7 +267,8 @@ select l.*, 2 as inventario,
               where r.id_inventario = 2 and r.numero_contagem = 1) r on r.id_lote_entrada = e.id_lote_entrada
   join orvex_pcp.lote_entrada l on l.id_lote_entrada = coalesce(e.id_lote_entrada, r.id_lote_entrada)
  where r.id_lote_entrada is null or l.cancelado = 1 or r.peso <> l.peso;
-)SQL") + GravaAlvo;
+)SQL")
+    + GravaAlvo;
 
 // Bare counterpart of desfaz_finalizar_inventario.
 std::string desfazReferencia(int inventario)
@@ -276,14 +280,18 @@ std::string desfazReferencia(int inventario)
            " id_pallet = m.id_pallet_antes, peso = m.peso_antes, cancelado = m.cancelado_antes,"
            " expedido = m.expedido_antes, bloqueado = m.bloqueado_antes, data_cancelamento = m.data_cancelamento_antes,"
            " data_expedicao = m.data_expedicao_antes"
-           " from orvex_pcp.movimento_estoque m where m.id_inventario = " + i +
-           " and l.id_lote_entrada = m.id_lote_entrada;"
-           "with m as (delete from orvex_pcp.movimento_estoque where id_inventario = " + i +
-           " returning id_hist_bloqueio_lote_entrada)"
-           " delete from orvex_pcp.hist_bloqueio_lote_entrada h using m"
-           " where h.id_hist_bloqueio_lote_entrada = m.id_hist_bloqueio_lote_entrada;"
-           "delete from orvex_pcp.lancamento_estoque where id_inventario = " + i + ";"
-           "commit;";
+           " from orvex_pcp.movimento_estoque m where m.id_inventario = "
+        + i
+        + " and l.id_lote_entrada = m.id_lote_entrada;"
+          "with m as (delete from orvex_pcp.movimento_estoque where id_inventario = "
+        + i
+        + " returning id_hist_bloqueio_lote_entrada)"
+          " delete from orvex_pcp.hist_bloqueio_lote_entrada h using m"
+          " where h.id_hist_bloqueio_lote_entrada = m.id_hist_bloqueio_lote_entrada;"
+          "delete from orvex_pcp.lancamento_estoque where id_inventario = "
+        + i
+        + ";"
+          "commit;";
 }
 
 // Bare counterpart of bloqueio_desbloqueio_endereco: the live boxes at the
@@ -291,15 +299,16 @@ std::string desfazReferencia(int inventario)
 std::string bloqueioReferencia(int operacao)
 {
     const std::string op = std::to_string(operacao), antes = std::to_string(1 - operacao);
-    return "with c as (update orvex_pcp.lote_entrada l set bloqueado = " + op +
-           " from orvex_pcp.inventario_endereco ie where ie.id_inventario = 1"
-           " and l.id_endereco_almoxarifado = ie.id_endereco_almoxarifado and l.codigo_almoxarifado = 1"
-           " and l.cancelado = 0 and l.expedido = 0 and l.bloqueado = " + antes +
-           " returning l.id_lote_entrada)"
-           " insert into orvex_pcp.hist_bloqueio_lote_entrada (id_lote_entrada, id_setor_industria, id_motivo_bloqueio,"
-           " bloqueado, data_operacao, usuario, id_inventario)"
-           " select id_lote_entrada, 1, " + (operacao == 1 ? std::string("1") : std::string("2")) + ", " + op +
-           ", now(), session_user, 1 from c";
+    return "with c as (update orvex_pcp.lote_entrada l set bloqueado = " + op
+        + " from orvex_pcp.inventario_endereco ie where ie.id_inventario = 1"
+          " and l.id_endereco_almoxarifado = ie.id_endereco_almoxarifado and l.codigo_almoxarifado = 1"
+          " and l.cancelado = 0 and l.expedido = 0 and l.bloqueado = "
+        + antes
+        + " returning l.id_lote_entrada)"
+          " insert into orvex_pcp.hist_bloqueio_lote_entrada (id_lote_entrada, id_setor_industria, id_motivo_bloqueio,"
+          " bloqueado, data_operacao, usuario, id_inventario)"
+          " select id_lote_entrada, 1, "
+        + (operacao == 1 ? std::string("1") : std::string("2")) + ", " + op + ", now(), session_user, 1 from c";
 }
 
 struct Par {
@@ -326,8 +335,8 @@ void mede(const std::string& finalizar, const std::string& finalizarReferencia, 
         fin.ours = std::min(fin.ours, bench::seconds([&] { exec("select " + finalizar + "(" + i + ", 1)"); }));
         limpa();
         des.ours = std::min(des.ours, bench::seconds([&] {
-            exec("select pkg_inventario.desfaz_finalizar_inventario(" + i + ", 1)");
-        }));
+                                exec("select pkg_inventario.desfaz_finalizar_inventario(" + i + ", 1)");
+                            }));
         limpa();
         fin.reference = std::min(fin.reference, bench::seconds([&] { exec(finalizarReferencia); }));
         limpa();
@@ -340,9 +349,8 @@ Par medeGera()
     Par gera;
     for (int round = 0; round < g_rodadas; ++round) {
         limpa();
-        gera.ours = std::min(gera.ours, bench::seconds([] {
-            exec("select pkg_inventario.gera_temp_contagem_endereco(1, 1)");
-        }));
+        gera.ours = std::min(gera.ours,
+                             bench::seconds([] { exec("select pkg_inventario.gera_temp_contagem_endereco(1, 1)"); }));
         limpa();
         gera.reference = std::min(gera.reference, bench::seconds([] { exec(bench::GeraTempReferencia); }));
     }
@@ -375,13 +383,12 @@ void medeBloqueio(const std::string& sufixo, Medidas& m)
     Par bloq, desbloq;
     for (int round = 0; round < g_rodadas; ++round) {
         limpa();
-        bloq.ours = std::min(bloq.ours, bench::seconds([] {
-            exec("select pkg_inventario.bloqueio_desbloqueio_endereco(1, 1)");
-        }));
+        bloq.ours = std::min(bloq.ours,
+                             bench::seconds([] { exec("select pkg_inventario.bloqueio_desbloqueio_endereco(1, 1)"); }));
         limpa();
         desbloq.ours = std::min(desbloq.ours, bench::seconds([] {
-            exec("select pkg_inventario.bloqueio_desbloqueio_endereco(1, 0)");
-        }));
+                                    exec("select pkg_inventario.bloqueio_desbloqueio_endereco(1, 0)");
+                                }));
         limpa();
         bloq.reference = std::min(bloq.reference, bench::seconds([] { exec(bloqueioReferencia(1)); }));
         limpa();

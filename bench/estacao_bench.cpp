@@ -51,8 +51,9 @@ struct Cenario {
 Cenario prepara(PGconn* c)
 {
     Cenario k;
-    faz(c, "DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'bench_estacao') THEN"
-           " CREATE ROLE bench_estacao LOGIN PASSWORD 'bench-estacao'; GRANT orvex_coletor TO bench_estacao; END IF; END $$");
+    faz(c,
+        "DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'bench_estacao') THEN"
+        " CREATE ROLE bench_estacao LOGIN PASSWORD 'bench-estacao'; GRANT orvex_coletor TO bench_estacao; END IF; END $$");
     const char* script = R"(
 DELETE FROM orvex_pcp.inventario_contagem WHERE id_inventario_produto = 990001;
 DELETE FROM orvex_pcp.controle_contagem_inventario WHERE id_inventario = 990001;
@@ -140,10 +141,12 @@ int main(int argc, char** argv)
     }
     PGconn* direto = PQconnectdb(estacaoLibpq.c_str());
     for (int i = 0; i < Caixas; ++i) {
-        const std::string sql = "INSERT INTO orvex_pcp.inventario_contagem (id_inventario_produto, id_lote_entrada,"
-                                " numero_contagem, id_endereco_almoxarifado, maquina_criacao, leitura, id_leitura_estacao)"
-                                " VALUES (990001, " + std::to_string(k.primeiraCaixa + i) + ", 3, 990001, 'BENCH', '" +
-                                std::to_string(k.primeiraCaixa + i) + "', gen_random_uuid())";
+        const std::string sql =
+            "INSERT INTO orvex_pcp.inventario_contagem (id_inventario_produto, id_lote_entrada,"
+            " numero_contagem, id_endereco_almoxarifado, maquina_criacao, leitura, id_leitura_estacao)"
+            " VALUES (990001, "
+            + std::to_string(k.primeiraCaixa + i) + ", 3, 990001, 'BENCH', '" + std::to_string(k.primeiraCaixa + i)
+            + "', gen_random_uuid())";
         diretas.push_back(bench::seconds([&] { faz(direto, sql); }));
     }
     bench::report("estacao_leitura_mediana", percentil(nossas, 0.5), percentil(diretas, 0.5));
@@ -178,10 +181,12 @@ int main(int argc, char** argv)
     }
     const double insercoes = bench::seconds([&] {
         for (int i = 0; i < Caixas; ++i)
-            faz(direto, "INSERT INTO orvex_pcp.inventario_contagem (id_inventario_produto, id_lote_entrada,"
-                        " numero_contagem, id_endereco_almoxarifado, maquina_criacao, leitura, id_leitura_estacao)"
-                        " VALUES (990001, " + std::to_string(k.primeiraCaixa + i) + ", 3, 990001, 'BENCH', '" +
-                        std::to_string(k.primeiraCaixa + i) + "', gen_random_uuid())");
+            faz(direto,
+                "INSERT INTO orvex_pcp.inventario_contagem (id_inventario_produto, id_lote_entrada,"
+                " numero_contagem, id_endereco_almoxarifado, maquina_criacao, leitura, id_leitura_estacao)"
+                " VALUES (990001, "
+                    + std::to_string(k.primeiraCaixa + i) + ", 3, 990001, 'BENCH', '"
+                    + std::to_string(k.primeiraCaixa + i) + "', gen_random_uuid())");
     });
     bench::report("estacao_envio_10000", envio, insercoes);
     PQfinish(direto);

@@ -9,8 +9,8 @@
 #include "db/Database.h"
 #include "db/Query.h"
 #include "inventory/closing/FechamentoContagemSql.h"
-#include "inventory/common/SaldoEstoque.h"
 #include "inventory/closing/TF_FechamentoContagemInventario.h"
+#include "inventory/common/SaldoEstoque.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -35,8 +35,8 @@ int main(int argc, char** argv)
         prepara.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(99);
         prepara.execSQL();
         namespace f = inventario::sql::fechamento;
-        for (const QString& sql : {f::qryFechamento(), f::qryFechamentoItem(), f::qryFechamentoFalhas(),
-                                   f::qryFechamentoItemFalhas()}) {
+        for (const QString& sql :
+             {f::qryFechamento(), f::qryFechamentoItem(), f::qryFechamentoFalhas(), f::qryFechamentoItemFalhas()}) {
             db::Query q(&database);
             q.setSql(sql);
             q.paramByName(QStringLiteral("id_inventario")).setAsFloat(990001);
@@ -66,7 +66,8 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
     const double marca = bench::best(3, [&] { t.b_SelecionarTodosEtqOV->click(); });
     const double update = bench::best(3, [&] {
-        database.execute(QStringLiteral("UPDATE orvex_pcp.inventario_produto SET atualizar = 1 WHERE id_inventario = 990001"));
+        database.execute(
+            QStringLiteral("UPDATE orvex_pcp.inventario_produto SET atualizar = 1 WHERE id_inventario = 990001"));
         db::Query q(&database);
         q.setSql(inventario::sql::fechamento::qryFechamento());
         q.paramByName(QStringLiteral("id_inventario")).setAsFloat(990001);

@@ -134,8 +134,10 @@ int main(int argc, char** argv)
     });
     const double update = bench::best(4, [&] {
         todos = !todos;
-        database.execute(QStringLiteral("UPDATE orvex_pcp.temp_contagem_endereco_pallet SET atualizar_conforme_contagem = %1,"
-                                        " reenderecar = 0 WHERE id_inventario = 990002").arg(todos ? 1 : 0));
+        database.execute(
+            QStringLiteral("UPDATE orvex_pcp.temp_contagem_endereco_pallet SET atualizar_conforme_contagem = %1,"
+                           " reenderecar = 0 WHERE id_inventario = 990002")
+                .arg(todos ? 1 : 0));
         abre(database, sqlp::Q_Contagem(), true);
     });
     bench::report("fechamento_produto mark all (200k lines, list reread)", marca, update);

@@ -37,13 +37,15 @@ int main(int argc, char** argv)
     alone.setSql(QString::fromUtf8(Sql));
     db::Query q(&database);
     q.setSql(QString::fromUtf8(Sql));
-    alone.open();   // warm the server and the connection
+    alone.open(); // warm the server and the connection
 
     ui::DataGrid grid;
     grid.addColumn("ID", "Código", 70).setDisplayFormat("0");
     grid.addColumn("DESCRICAO", "Produto", 160);
     grid.addColumn("CAMARA", "Câmara", 90);
-    grid.addColumn("PESO", "Peso", 90).setDisplayFormat(",0.000").setFooterSummary(ui::SummaryKind::Sum, ",0.000")
+    grid.addColumn("PESO", "Peso", 90)
+        .setDisplayFormat(",0.000")
+        .setFooterSummary(ui::SummaryKind::Sum, ",0.000")
         .setGroupSummary(ui::SummaryKind::Sum, ",0.000");
     grid.addColumn("VOLUME", "Volumes", 70).setFooterSummary(ui::SummaryKind::Sum, ",0");
     grid.addColumn("ATUALIZAR", "Atualizar", 60).setCheckBox("1", "0");
@@ -61,20 +63,20 @@ int main(int argc, char** argv)
     double reference = 1e100, open = 1e100, group = 1e100;
     for (int i = 0; i < 7; ++i) {
         reference = std::min(reference, bench::seconds([&] {
-            alone.close();
-            alone.open();
-        }));
+                                 alone.close();
+                                 alone.open();
+                             }));
         grid.setGroupColumn(-1);
         open = std::min(open, bench::seconds([&] {
-            q.close();
-            q.open();
-            grid.grab();   // laid out, summed and painted
-        }));
+                            q.close();
+                            q.open();
+                            grid.grab(); // laid out, summed and painted
+                        }));
         group = std::min(group, bench::seconds([&] {
-            grid.setGroupColumn(2);
-            grid.expandAll();
-            grid.grab();
-        }));
+                             grid.setGroupColumn(2);
+                             grid.expandAll();
+                             grid.grab();
+                         }));
     }
     bench::report("grid_open", open, reference);
     bench::report("grid_group", group, reference);

@@ -178,7 +178,8 @@ select l.*, 1 as inventario,
     on t.id_lote_entrada = l.id_lote_entrada
  where c.id_lote_entrada is null or l.cancelado = 1
     or (c.id_endereco_almoxarifado, c.id_pallet) is distinct from (l.id_endereco_almoxarifado, l.id_pallet);
-)SQL") + GravaAlvo;
+)SQL")
+    + GravaAlvo;
 
 // Bare counterpart of finalizar_inventario_codbar.
 const std::string FinalizarCodbarReferencia = std::string(R"SQL(
@@ -197,7 +198,8 @@ select l.*, 2 as inventario,
               where r.id_inventario = 2 and r.numero_contagem = 1) r on r.id_lote_entrada = e.id_lote_entrada
   join orvex_pcp.lote_entrada l on l.id_lote_entrada = coalesce(e.id_lote_entrada, r.id_lote_entrada)
  where r.id_lote_entrada is null or l.cancelado = 1 or r.peso <> l.peso;
-)SQL") + GravaAlvo;
+)SQL")
+    + GravaAlvo;
 
 // Bare counterpart of desfaz_finalizar_inventario.
 std::string desfazReferencia(int inventario)
@@ -209,11 +211,16 @@ std::string desfazReferencia(int inventario)
            " id_pallet = m.id_pallet_antes, peso = m.peso_antes, cancelado = m.cancelado_antes,"
            " expedido = m.expedido_antes, bloqueado = m.bloqueado_antes, data_cancelamento = m.data_cancelamento_antes,"
            " data_expedicao = m.data_expedicao_antes"
-           " from orvex_pcp.movimento_estoque m where m.id_inventario = " + i +
-           " and l.id_lote_entrada = m.id_lote_entrada;"
-           "delete from orvex_pcp.movimento_estoque where id_inventario = " + i + ";"
-           "delete from orvex_pcp.lancamento_estoque where id_inventario = " + i + ";"
-           "commit;";
+           " from orvex_pcp.movimento_estoque m where m.id_inventario = "
+        + i
+        + " and l.id_lote_entrada = m.id_lote_entrada;"
+          "delete from orvex_pcp.movimento_estoque where id_inventario = "
+        + i
+        + ";"
+          "delete from orvex_pcp.lancamento_estoque where id_inventario = "
+        + i
+        + ";"
+          "commit;";
 }
 
 struct Par {
@@ -226,12 +233,11 @@ void mede(const char* finalizar, const std::string& finalizarReferencia, int inv
     const std::string i = std::to_string(inventario);
     for (int round = 0; round < 3; ++round) {
         limpa();
-        fin.ours = std::min(fin.ours, bench::seconds([&] {
-            exec(std::string("select ") + finalizar + "(" + i + ", 1)");
-        }));
+        fin.ours =
+            std::min(fin.ours, bench::seconds([&] { exec(std::string("select ") + finalizar + "(" + i + ", 1)"); }));
         des.ours = std::min(des.ours, bench::seconds([&] {
-            exec("select pkg_inventario.desfaz_finalizar_inventario(" + i + ", 1)");
-        }));
+                                exec("select pkg_inventario.desfaz_finalizar_inventario(" + i + ", 1)");
+                            }));
         limpa();
         fin.reference = std::min(fin.reference, bench::seconds([&] { exec(finalizarReferencia); }));
         des.reference = std::min(des.reference, bench::seconds([&] { exec(desfazReferencia(inventario)); }));
@@ -259,8 +265,8 @@ int main()
         for (int round = 0; round < 3; ++round) {
             limpa();
             gera.ours = std::min(gera.ours, bench::seconds([] {
-                exec("select pkg_inventario.gera_temp_contagem_endereco(1, 1)");
-            }));
+                                     exec("select pkg_inventario.gera_temp_contagem_endereco(1, 1)");
+                                 }));
             limpa();
             gera.reference = std::min(gera.reference, bench::seconds([] { exec(bench::GeraTempReferencia); }));
         }
@@ -269,11 +275,13 @@ int main()
 
         // Finalization by the counts, every line marked.
         exec("select pkg_inventario.gera_temp_contagem_endereco(1, 1)");
-        exec("update orvex_pcp.temp_contagem_endereco_pallet set atualizar_conforme_contagem = 1 where id_inventario = 1");
+        exec(
+            "update orvex_pcp.temp_contagem_endereco_pallet set atualizar_conforme_contagem = 1 where id_inventario = 1");
         exec("select pkg_inventario.finalizar_inventario(1, 1)");
-        const std::string movimentos = scalar("select string_agg(tipo_movimento || ' ' || n, ', ' order by tipo_movimento)"
-                                              " from (select tipo_movimento, count(*) n from orvex_pcp.movimento_estoque"
-                                              " group by 1) x");
+        const std::string movimentos =
+            scalar("select string_agg(tipo_movimento || ' ' || n, ', ' order by tipo_movimento)"
+                   " from (select tipo_movimento, count(*) n from orvex_pcp.movimento_estoque"
+                   " group by 1) x");
         exec("select pkg_inventario.desfaz_finalizar_inventario(1, 1)");
         Par fin, des;
         mede("pkg_inventario.finalizar_inventario", FinalizarReferencia, 1, fin, des);
@@ -284,9 +292,9 @@ int main()
         exec(InventarioEtiquetas);
         exec("vacuum analyze");
         exec("select pkg_inventario.finalizar_inventario_codbar(2, 1)");
-        const std::string movimentosCodbar = scalar(
-            "select string_agg(tipo_movimento || ' ' || n, ', ' order by tipo_movimento)"
-            " from (select tipo_movimento, count(*) n from orvex_pcp.movimento_estoque group by 1) x");
+        const std::string movimentosCodbar =
+            scalar("select string_agg(tipo_movimento || ' ' || n, ', ' order by tipo_movimento)"
+                   " from (select tipo_movimento, count(*) n from orvex_pcp.movimento_estoque group by 1) x");
         exec("select pkg_inventario.desfaz_finalizar_inventario(2, 1)");
         Par finCodbar, desCodbar;
         mede("pkg_inventario.finalizar_inventario_codbar", FinalizarCodbarReferencia, 2, finCodbar, desCodbar);

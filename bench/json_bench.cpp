@@ -16,9 +16,8 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-const char* const Sql =
-    "select g::numeric as id, 'Produto ' || g as codigo_produto, (g % 1000)::numeric / 8 as peso"
-    " from generate_series(1, 100000) g order by g";
+const char* const Sql = "select g::numeric as id, 'Produto ' || g as codigo_produto, (g % 1000)::numeric / 8 as peso"
+                        " from generate_series(1, 100000) g order by g";
 
 } // namespace
 

@@ -63,13 +63,15 @@ int main(int argc, char** argv)
     db::Database database(QStringLiteral("Data_Base"));
     bench::abreBanco(database);
     bench::executaScript(database, bench::Leituras);
-    database.execute(QStringLiteral("SELECT pkg_consulta_estoque.carrega_registros_est06(0, current_date, 0, 9901, 99, 0, 0, 0)"));
+    database.execute(
+        QStringLiteral("SELECT pkg_consulta_estoque.carrega_registros_est06(0, current_date, 0, 9901, 99, 0, 0, 0)"));
 
     // The header the detail form would hold.
     db::Query cabecalho(&database);
-    cabecalho.setSql(QStringLiteral("SELECT i.id_inventario, a.codigo_almoxarifado || ' - ' || a.nome almoxarifado, i.data,"
-                                    " a.codigo_empresa FROM orvex_pcp.inventario i JOIN orvex_mat.almoxarifado a"
-                                    " ON a.codigo_almoxarifado = i.codigo_almoxarifado WHERE i.id_inventario = 990001"));
+    cabecalho.setSql(
+        QStringLiteral("SELECT i.id_inventario, a.codigo_almoxarifado || ' - ' || a.nome almoxarifado, i.data,"
+                       " a.codigo_empresa FROM orvex_pcp.inventario i JOIN orvex_mat.almoxarifado a"
+                       " ON a.codigo_almoxarifado = i.codigo_almoxarifado WHERE i.id_inventario = 990001"));
     cabecalho.open();
     TF_RelFechamentoContagemInventario form(nullptr, &cabecalho);
     form.LogotipoEmpresa = [](double) { return QImage(); };
@@ -101,8 +103,10 @@ int main(int argc, char** argv)
                                bool(t->alignment & Qt::AlignRight)});
     }
     const int linhasPorPagina = (q.recordCount() + paginas - 1) / paginas;
-    const double reference = bench::best(3, [&] { barePdf(q, dir.filePath(QStringLiteral("bare.pdf")), linhasPorPagina, celulas); });
+    const double reference =
+        bench::best(3, [&] { barePdf(q, dir.filePath(QStringLiteral("bare.pdf")), linhasPorPagina, celulas); });
     bench::report("rel_fechamento_contagem analytic pdf (200k reads)", ours, reference);
-    std::printf("  rel_fechamento_contagem: %d pages in %.3f s, %.0f pages per second\n", paginas, ours, paginas / ours);
+    std::printf("  rel_fechamento_contagem: %d pages in %.3f s, %.0f pages per second\n", paginas, ours,
+                paginas / ours);
     return 0;
 }

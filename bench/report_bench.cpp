@@ -39,7 +39,10 @@ public:
     int messageBox(const QString&, const QString&, ui::MsgIcon, ui::MsgButtons, QWidget*) override { return ui::mrNo; }
     int messageDlg(const QString&, ui::DlgType, int, QWidget*) override { return ui::mrNo; }
     int showModal(QDialog*) override { return ui::mrCancel; }
-    QString saveFileName(const QString&, const QString&, const QString&, const QString&, QWidget*) override { return {}; }
+    QString saveFileName(const QString&, const QString&, const QString&, const QString&, QWidget*) override
+    {
+        return {};
+    }
     QString openFileName(const QString&, const QString&, QWidget*) override { return {}; }
     void setClipboardText(const QString&) override {}
     QString clipboardText() override { return {}; }
@@ -95,8 +98,8 @@ void bareXlsx(db::Query& q, const QString& file)
             case db::FieldKind::Date:
             case db::FieldKind::DateTime: {
                 const QDateTime dt = v.toDateTime();
-                lxw_datetime d{dt.date().year(), dt.date().month(), dt.date().day(), dt.time().hour(),
-                               dt.time().minute(), double(dt.time().second())};
+                lxw_datetime d{dt.date().year(), dt.date().month(),  dt.date().day(),
+                               dt.time().hour(), dt.time().minute(), double(dt.time().second())};
                 worksheet_write_datetime(sheet, r + 1, c, &d, date);
                 break;
             }

@@ -57,7 +57,8 @@ bool HostWindow::exec(const char* sql, const QList<QByteArray>& params)
     std::vector<const char*> values;
     for (const QByteArray& p : params)
         values.push_back(p.constData());
-    PGresult* r = PQexecParams(m_conn, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+    PGresult* r =
+        PQexecParams(m_conn, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
     if (!ok)
         QMessageBox::critical(this, windowTitle(), QString::fromUtf8(PQresultErrorMessage(r)));
@@ -97,8 +98,9 @@ void HostWindow::setLanguage(int language)
 bool HostWindow::start()
 {
     if (!m_module.load(m_libraryPath)) {
-        QMessageBox::critical(this, windowTitle(),
-                              QStringLiteral("Não foi possível carregar o módulo de inventário:\n%1").arg(m_module.errorString()));
+        QMessageBox::critical(
+            this, windowTitle(),
+            QStringLiteral("Não foi possível carregar o módulo de inventário:\n%1").arg(m_module.errorString()));
         return false;
     }
     exec("select orvex.set_nls_parameters()");

@@ -6,10 +6,10 @@
 #include "HostWindow.h"
 #include "db/ConnInfo.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QAction>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
@@ -61,8 +61,7 @@ void scheduleStartupCheck(HostWindow& window)
                 std::printf("inventario-host check: other window %s \"%s\"\n", w->metaObject()->className(),
                             qPrintable(w->windowTitle()));
         }
-        std::printf("inventario-host check: main window %s, register %s\n",
-                    mainShown ? "shown" : "missing",
+        std::printf("inventario-host check: main window %s, register %s\n", mainShown ? "shown" : "missing",
                     registerWindow ? qPrintable(registerWindow->windowTitle()) : "missing");
         std::fflush(stdout);
         QApplication::exit(mainShown && registerWindow ? 0 : 3);
@@ -91,8 +90,9 @@ int main(int argc, char** argv)
     // libpq's text for a malformed string quotes pieces of it (a password's).
     std::optional<HostTarget> split = splitConnInfo(conninfo);
     if (!split) {
-        QMessageBox::critical(nullptr, QStringLiteral("ERP Frigorífico"),
-                              QStringLiteral("Não foi possível conectar ao banco de dados:\nparâmetros de conexão inválidos."));
+        QMessageBox::critical(
+            nullptr, QStringLiteral("ERP Frigorífico"),
+            QStringLiteral("Não foi possível conectar ao banco de dados:\nparâmetros de conexão inválidos."));
         return 1;
     }
     std::unique_ptr<PGconn, decltype(&PQfinish)> conn(PQconnectdb(conninfo.constData()), &PQfinish);

@@ -7,22 +7,32 @@ TTipoOperacao TipoOperacaoDaLetra(const QString& operacao)
     if (operacao.isEmpty())
         return TTipoOperacao::Patch;
     switch (operacao.at(0).unicode()) {
-    case u'I': return TTipoOperacao::Inclusao;
-    case u'U': return TTipoOperacao::Alteracao;
-    case u'G': return TTipoOperacao::Consulta;
-    case u'D': return TTipoOperacao::Exclusao;
-    default: return TTipoOperacao::Patch;
+    case u'I':
+        return TTipoOperacao::Inclusao;
+    case u'U':
+        return TTipoOperacao::Alteracao;
+    case u'G':
+        return TTipoOperacao::Consulta;
+    case u'D':
+        return TTipoOperacao::Exclusao;
+    default:
+        return TTipoOperacao::Patch;
     }
 }
 
 QString PalavraLog(TTipoOperacao tipo)
 {
     switch (tipo) {
-    case TTipoOperacao::Inclusao: return QStringLiteral("INCLUSÃO");
-    case TTipoOperacao::Alteracao: return QStringLiteral("ALTERAÇÃO");
-    case TTipoOperacao::Consulta: return QStringLiteral("CONSULTA");
-    case TTipoOperacao::Exclusao: return QStringLiteral("EXCLUSÃO");
-    case TTipoOperacao::Patch: break;
+    case TTipoOperacao::Inclusao:
+        return QStringLiteral("INCLUSÃO");
+    case TTipoOperacao::Alteracao:
+        return QStringLiteral("ALTERAÇÃO");
+    case TTipoOperacao::Consulta:
+        return QStringLiteral("CONSULTA");
+    case TTipoOperacao::Exclusao:
+        return QStringLiteral("EXCLUSÃO");
+    case TTipoOperacao::Patch:
+        break;
     }
     return QStringLiteral("PATCH");
 }
@@ -30,11 +40,15 @@ QString PalavraLog(TTipoOperacao tipo)
 std::optional<http::Method> MetodoHttp(TTipoOperacao tipo)
 {
     switch (tipo) {
-    case TTipoOperacao::Inclusao: return http::Method::Post;
-    case TTipoOperacao::Alteracao: return http::Method::Put;
-    case TTipoOperacao::Exclusao: return http::Method::Delete;
+    case TTipoOperacao::Inclusao:
+        return http::Method::Post;
+    case TTipoOperacao::Alteracao:
+        return http::Method::Put;
+    case TTipoOperacao::Exclusao:
+        return http::Method::Delete;
     case TTipoOperacao::Consulta:
-    case TTipoOperacao::Patch: break;
+    case TTipoOperacao::Patch:
+        break;
     }
     return std::nullopt;
 }
@@ -49,11 +63,13 @@ ClassificacaoIntegracao ClassificaStatus(int status)
     if (status >= 500 && status <= 511)
         return {QStringLiteral("Integração Pendente (Servidor)"), pendencias, 1};
     if (status == StatusConexaoRecusada)
-        return {QStringLiteral("Conexão Recusada (Servidor não está online)"), QStringLiteral("Não Houve Integração"), 1};
+        return {QStringLiteral("Conexão Recusada (Servidor não está online)"), QStringLiteral("Não Houve Integração"),
+                1};
     if (status == StatusTempoEsgotado)
         return {QStringLiteral("Tempo Esgotado (Servidor não respondeu)"), QStringLiteral("Não Houve Integração"), 1};
     if (status == StatusSemResposta)
-        return {QStringLiteral("Falha de Comunicação (Sem resposta do servidor)"), QStringLiteral("Não Houve Integração"), 1};
+        return {QStringLiteral("Falha de Comunicação (Sem resposta do servidor)"),
+                QStringLiteral("Não Houve Integração"), 1};
     return {QStringLiteral("ERRO DESCONHECIDO"), pendencias, 1};
 }
 

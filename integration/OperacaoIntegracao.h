@@ -21,9 +21,9 @@ std::optional<http::Method> MetodoHttp(TTipoOperacao tipo);
 
 // Outcome of one call by its status code (10061: connection refused).
 struct ClassificacaoIntegracao {
-    QString situacao;        // integracao_log.situacao
-    QString ultimaMensagem;  // integracao_recurso.ultima_mensagem
-    int resolveIntegracao;   // 1 while the call is a pending failure
+    QString situacao;       // integracao_log.situacao
+    QString ultimaMensagem; // integracao_recurso.ultima_mensagem
+    int resolveIntegracao;  // 1 while the call is a pending failure
 };
 
 ClassificacaoIntegracao ClassificaStatus(int status);

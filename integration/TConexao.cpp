@@ -291,8 +291,8 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
         mensagemFalha = MensagemExcecao(error);
         codigoFalha = StatusFalhaGeral;
         if (const auto* transporte = dynamic_cast<const http::TransportError*>(&error)) {
-            const FalhaTransporte falha
-                = falhaTransporte(*transporte, TDadosAPI->fieldByName(QStringLiteral("NOME")).asString());
+            const FalhaTransporte falha =
+                falhaTransporte(*transporte, TDadosAPI->fieldByName(QStringLiteral("NOME")).asString());
             mensagemFalha = falha.mensagem;
             codigoFalha = falha.codigo;
         }
@@ -314,8 +314,8 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
             if (const std::optional<http::Method> metodo = MetodoHttp(RetornaTipoOperacao(AOperacao))) {
                 http::Request request;
                 request.method = *metodo;
-                request.url = EnderecoServico(TDadosAPI->fieldByName(QStringLiteral("URL")).asString(), AServico)
-                                  .toStdString();
+                request.url =
+                    EnderecoServico(TDadosAPI->fieldByName(QStringLiteral("URL")).asString(), AServico).toStdString();
                 request.headers = {
                     {"Content-Type", "application/json"},
                     {"Content-Encoding", "UTF-8"},
@@ -323,8 +323,9 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
                     {"User-Agent", "Mozilla/3.0 (compatible; Indy Library)"},
                 };
                 request.body = corpo;
-                request.basicAuth = http::BasicAuth{TDadosAPI->fieldByName(QStringLiteral("USUARIO")).asString().toStdString(),
-                                                    TDadosAPI->fieldByName(QStringLiteral("SENHA")).asString().toStdString()};
+                request.basicAuth =
+                    http::BasicAuth{TDadosAPI->fieldByName(QStringLiteral("USUARIO")).asString().toStdString(),
+                                    TDadosAPI->fieldByName(QStringLiteral("SENHA")).asString().toStdString()};
                 reply = idHTTP.send(request);
             }
         }
@@ -379,7 +380,7 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
             const nlohmann::ordered_json json = nlohmann::ordered_json::parse(resposta.toStdString(), nullptr, false);
             respostaRecusada = resposta;
             if (!json.is_object())
-                throw EIntegracaoException(JsonForaDoPadrao);   // has the two words, yet no JSON object
+                throw EIntegracaoException(JsonForaDoPadrao); // has the two words, yet no JSON object
             const auto status = json.find("status");
             if (status == json.end()) {
                 semStatus = true;
@@ -389,8 +390,8 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
                 const auto message = json.find("message");
                 if (message == json.end())
                     throw EIntegracaoException(resposta);
-                throw EIntegracaoException(QString::fromStdString(
-                    message->is_string() ? message->get<std::string>() : message->dump()));
+                throw EIntegracaoException(QString::fromStdString(message->is_string() ? message->get<std::string>()
+                                                                                       : message->dump()));
             }
         } catch (const std::exception& error) {
             registraFalha(error);

@@ -12,7 +12,7 @@
 namespace db {
 class Database;
 class Query;
-}
+} // namespace db
 
 // The data module through which the module talks to the external ERP's
 // integration API. Lives for one posting.
@@ -40,11 +40,11 @@ public:
     explicit TConexao(QObject* owner = nullptr);
     ~TConexao() override;
 
-    db::Database* Conexao = nullptr;            // owned (Qt child)
+    db::Database* Conexao = nullptr; // owned (Qt child)
     http::Client idHTTP;
-    db::Query* TDadosAPI = nullptr;             // owned (Qt child)
-    db::Query* TIntegracaoRecurso = nullptr;    // owned (Qt child); read only
-    db::Query* TIntegracaoLog = nullptr;        // owned (Qt child); calls pkg_integracao.grava_log
+    db::Query* TDadosAPI = nullptr;          // owned (Qt child)
+    db::Query* TIntegracaoRecurso = nullptr; // owned (Qt child); read only
+    db::Query* TIntegracaoLog = nullptr;     // owned (Qt child); calls pkg_integracao.grava_log
 
     void DataModuleCreate();
     void ConexaoAfterConnect(db::Database& sender);

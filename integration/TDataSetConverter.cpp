@@ -23,7 +23,7 @@ enum class Tipo { Texto, Inteiro, Flutuante, Booleano, Moeda, Data, DataHora, Ho
 
 struct Coluna {
     std::string chave;
-    db::Field* field;   // not owned
+    db::Field* field; // not owned
     Tipo tipo;
 };
 
@@ -40,17 +40,17 @@ std::optional<Tipo> tipoDoServidor(Oid oid)
     case 114:  // json
     case 3802: // jsonb
         return Tipo::Texto;
-    case 21:   // int2
-    case 23:   // int4
-    case 20:   // int8
+    case 21: // int2
+    case 23: // int4
+    case 20: // int8
         return Tipo::Inteiro;
     case 700:  // float4
     case 701:  // float8
     case 1700: // numeric
         return Tipo::Flutuante;
-    case 16:   // bool
+    case 16: // bool
         return Tipo::Booleano;
-    case 790:  // money
+    case 790: // money
         return Tipo::Moeda;
     case 1082: // date
         return Tipo::Data;
@@ -59,7 +59,7 @@ std::optional<Tipo> tipoDoServidor(Oid oid)
         return Tipo::DataHora;
     case 1083: // time
         return Tipo::Hora;
-    case 17:   // bytea
+    case 17: // bytea
         return Tipo::Binario;
     default:
         return std::nullopt;
@@ -72,15 +72,24 @@ std::optional<Tipo> tipoDoCampo(const db::Field& field)
     if (field.typeOid() != 0)
         return tipoDoServidor(field.typeOid());
     switch (field.kind()) {
-    case db::FieldKind::Text: return Tipo::Texto;
-    case db::FieldKind::Integer: return Tipo::Inteiro;
-    case db::FieldKind::Float: return Tipo::Flutuante;
-    case db::FieldKind::Boolean: return Tipo::Booleano;
-    case db::FieldKind::Date: return Tipo::Data;
-    case db::FieldKind::DateTime: return Tipo::DataHora;
-    case db::FieldKind::Time: return Tipo::Hora;
-    case db::FieldKind::Binary: return Tipo::Binario;
-    case db::FieldKind::Unknown: break;
+    case db::FieldKind::Text:
+        return Tipo::Texto;
+    case db::FieldKind::Integer:
+        return Tipo::Inteiro;
+    case db::FieldKind::Float:
+        return Tipo::Flutuante;
+    case db::FieldKind::Boolean:
+        return Tipo::Booleano;
+    case db::FieldKind::Date:
+        return Tipo::Data;
+    case db::FieldKind::DateTime:
+        return Tipo::DataHora;
+    case db::FieldKind::Time:
+        return Tipo::Hora;
+    case db::FieldKind::Binary:
+        return Tipo::Binario;
+    case db::FieldKind::Unknown:
+        break;
     }
     return std::nullopt;
 }
@@ -111,15 +120,14 @@ double valorMonetario(const QString& text)
 
 [[noreturn]] void semTipo(const db::Field& field)
 {
-    throw EDataSetConverterException(
-        QStringLiteral("Cannot find type for field \"%1\"").arg(field.name().toLower()));
+    throw EDataSetConverterException(QStringLiteral("Cannot find type for field \"%1\"").arg(field.name().toLower()));
 }
 
 // Integral values within the exactly representable range go out as integers,
 // so 12 is written "12" and not "12.0".
 json numero(double v)
 {
-    constexpr double limite = 9007199254740992.0;   // 2^53
+    constexpr double limite = 9007199254740992.0; // 2^53
     if (std::isfinite(v) && std::trunc(v) == v && std::fabs(v) <= limite)
         return json(static_cast<std::int64_t>(v));
     return json(v);

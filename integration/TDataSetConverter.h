@@ -54,7 +54,7 @@ public:
 // dataset every conversion fails with "DataSet Uninformed.".
 class TDataSetConverter : public IDataSetConverter {
 public:
-    explicit TDataSetConverter(db::Query* dataSet);   // not owned
+    explicit TDataSetConverter(db::Query* dataSet); // not owned
 
     std::optional<nlohmann::ordered_json> DataSetToJSONObject() override;
     std::optional<nlohmann::ordered_json> DataSetToJSONArray() override;
@@ -63,11 +63,11 @@ public:
     static std::optional<nlohmann::ordered_json> DataSetToJSONArray(db::Query* dataSet);
 
 private:
-    db::Query* m_dataSet;   // not owned
+    db::Query* m_dataSet; // not owned
 };
 
 // Entry point: TConverter::DataSet(query)->DataSetToJSONArray().
 class TConverter {
 public:
-    static std::shared_ptr<IDataSetConverter> DataSet(db::Query* dataSet);   // not owned
+    static std::shared_ptr<IDataSetConverter> DataSet(db::Query* dataSet); // not owned
 };

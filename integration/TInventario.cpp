@@ -1,12 +1,12 @@
 #include "integration/TInventario.h"
 
-#include "session/SessaoBanco.h"
 #include "core/Convert.h"
 #include "db/Query.h"
 #include "integration/IntegracaoError.h"
 #include "integration/TConexao.h"
 #include "integration/TDataSetConverter.h"
 #include "session/ServerRoutines.h"
+#include "session/SessaoBanco.h"
 
 namespace {
 
@@ -45,22 +45,27 @@ TInventario::TInventario(QObject* owner)
         // Each box once: the labels and reads of one count, the one the finish
         // applied (while its adjustment is recorded), else the latest; a
         // count without a number is count 1.
-        QStringLiteral("        WITH C AS (SELECT COALESCE((SELECT AJ.NUMERO_CONTAGEM FROM ORVEX_PCP.AJUSTE_ESTOQUE_INVENTARIO AJ"),
+        QStringLiteral(
+            "        WITH C AS (SELECT COALESCE((SELECT AJ.NUMERO_CONTAGEM FROM ORVEX_PCP.AJUSTE_ESTOQUE_INVENTARIO AJ"),
         QStringLiteral("                                     WHERE AJ.ID_INVENTARIO = :id_inventario),"),
         QStringLiteral("                                   GREATEST((SELECT MAX(COALESCE(IC.NUMERO_CONTAGEM, 1))"),
         QStringLiteral("                                               FROM ORVEX_PCP.INVENTARIO_CONTAGEM IC"),
         QStringLiteral("                                               JOIN ORVEX_PCP.INVENTARIO_PRODUTO IP"),
-        QStringLiteral("                                                 ON IP.ID_INVENTARIO_PRODUTO = IC.ID_INVENTARIO_PRODUTO"),
+        QStringLiteral(
+            "                                                 ON IP.ID_INVENTARIO_PRODUTO = IC.ID_INVENTARIO_PRODUTO"),
         QStringLiteral("                                              WHERE IP.ID_INVENTARIO = :id_inventario),"),
         QStringLiteral("                                            (SELECT MAX(COALESCE(CB.NUMERO_CONTAGEM, 1))"),
         QStringLiteral("                                               FROM ORVEX_PCP.INVENTARIO_CODBAR CB"),
-        QStringLiteral("                                              WHERE CB.ID_INVENTARIO = :id_inventario)), 1) AS NUMERO)"),
+        QStringLiteral(
+            "                                              WHERE CB.ID_INVENTARIO = :id_inventario)), 1) AS NUMERO)"),
         // Counted labels.
         QStringLiteral("        SELECT IP.ID_INVENTARIO, P.CODIGO_PRODUTO,"),
         QStringLiteral("               COALESCE(L.PESO, 0) AS PESO,"),
-        QStringLiteral("               COALESCE(CASE WHEN P.APURACAO_QUANTIDADE_EXPEDIDA = 0 THEN 1 ELSE L.QUANTIDADE END, 0) AS QUANTIDADE"),
+        QStringLiteral(
+            "               COALESCE(CASE WHEN P.APURACAO_QUANTIDADE_EXPEDIDA = 0 THEN 1 ELSE L.QUANTIDADE END, 0) AS QUANTIDADE"),
         QStringLiteral("          FROM ORVEX_PCP.INVENTARIO_CONTAGEM IC"),
-        QStringLiteral("          JOIN ORVEX_PCP.INVENTARIO_PRODUTO IP ON IP.ID_INVENTARIO_PRODUTO = IC.ID_INVENTARIO_PRODUTO"),
+        QStringLiteral(
+            "          JOIN ORVEX_PCP.INVENTARIO_PRODUTO IP ON IP.ID_INVENTARIO_PRODUTO = IC.ID_INVENTARIO_PRODUTO"),
         QStringLiteral("          JOIN ORVEX_PCP.LOTE_ENTRADA L ON L.ID_LOTE_ENTRADA = IC.ID_LOTE_ENTRADA"),
         QStringLiteral("          JOIN ORVEX_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = L.SEQUENCIAL_PRODUTO"),
         QStringLiteral("         WHERE IP.ID_INVENTARIO = :id_inventario"),
@@ -130,8 +135,8 @@ QString TInventario::Post_Inventario(const QString& AIdInventario, const QString
 
         int status = 0;
         // Always a POST; the undo is told by "operacao" and the log word.
-        return conexao.RequestJson(NomeApi, QStringLiteral("I"), servico, AIdInventario, documento, status,
-                                   AOperacao, AJsonRetorno);
+        return conexao.RequestJson(NomeApi, QStringLiteral("I"), servico, AIdInventario, documento, status, AOperacao,
+                                   AJsonRetorno);
     } catch (const std::exception& error) {
         return MensagemExcecao(error);
     }

@@ -21,8 +21,8 @@ public:
     explicit TInventario(QObject* owner = nullptr);
     ~TInventario() override;
 
-    db::Query* TInventarioCabecalho = nullptr;   // owned (Qt child); object name "TInventario"
-    db::Query* TInventarioItem = nullptr;        // owned (Qt child)
+    db::Query* TInventarioCabecalho = nullptr; // owned (Qt child); object name "TInventario"
+    db::Query* TInventarioItem = nullptr;      // owned (Qt child)
 
     // AIdInventario: the inventory id as text; AOperacao: "I" finish, "D" undo;
     // AJsonRetorno: "N" for the interpreted result. Returns "OK" when posted or

@@ -23,7 +23,7 @@ QString decodificaEntidades(QString texto)
         const QString numero = m.captured(1);
         bool ok = false;
         const uint codigo = numero.startsWith(u'x', Qt::CaseInsensitive) ? numero.mid(1).toUInt(&ok, 16)
-                                                                        : numero.toUInt(&ok, 10);
+                                                                         : numero.toUInt(&ok, 10);
         saida += texto.mid(de, m.capturedStart() - de);
         const char32_t ponto = ok && codigo > 0 && codigo <= 0x10FFFF ? codigo : 0xFFFD;
         saida += QString::fromUcs4(&ponto, 1);

@@ -1,8 +1,8 @@
 #include "module/ModuleLifecycle.h"
 
+#include "core/Convert.h"
 #include "core/FormatSettings.h"
 #include "core/LanguageDispatcher.h"
-#include "core/Convert.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Query.h"
@@ -47,8 +47,7 @@ void ensureApplication()
     g_ownApp = new QApplication(g_argc, g_argv);
 }
 
-template <class T>
-void release(T*& instance)
+template <class T> void release(T*& instance)
 {
     T* doomed = instance;
     instance = nullptr;

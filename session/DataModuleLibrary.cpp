@@ -102,7 +102,9 @@ void TDataModule_Library::DataModuleCreate()
         cxLocalizer.loadFromFile(path);
         cxLocalizer.setLanguageIndex(1);
         cxLocalizer.activate();
-        ui::setGridTextSource([this](const QString& key, const QString& builtIn) { return cxLocalizer.text(key, builtIn); });
+        ui::setGridTextSource([this](const QString& key, const QString& builtIn) {
+            return cxLocalizer.text(key, builtIn);
+        });
     } catch (...) {
         ui::handleException(std::current_exception());
     }

@@ -10,7 +10,8 @@ void GridLocalizer::loadFromFile(const QString& path)
     QFile probe(path);
     if (!probe.open(QIODevice::ReadOnly))
         throw std::runtime_error(QStringLiteral("Não foi possível ler o arquivo de tradução %1: %2")
-                                     .arg(path, probe.errorString()).toStdString());
+                                     .arg(path, probe.errorString())
+                                     .toStdString());
     probe.close();
     QSettings ini(path, QSettings::IniFormat);
     if (ini.status() != QSettings::NoError)

@@ -28,9 +28,9 @@ std::unique_ptr<db::Query> temporaryQuery(const QStringList& sql)
 QString NomeRecursoIntegracao(TRecursoIntegracaoProtheus recurso)
 {
     static const char* const names[] = {
-        "riGRUPO", "riFAMILIA", "riPRODUTO", "riRECEBIMENTOANIMAIS", "riACERTOPECUARISTA", "riABATE",
-        "riQUARTEIO", "riDESOSSA", "riRECLASSIFICACAO", "riREPROCESSO", "riINVENTARIO",
-        "riROMANEIOEXPEDICAO", "riDEVOLUCAOFISICA", "riRECEPCAOPRODUTO"};
+        "riGRUPO",      "riFAMILIA",           "riPRODUTO",         "riRECEBIMENTOANIMAIS", "riACERTOPECUARISTA",
+        "riABATE",      "riQUARTEIO",          "riDESOSSA",         "riRECLASSIFICACAO",    "riREPROCESSO",
+        "riINVENTARIO", "riROMANEIOEXPEDICAO", "riDEVOLUCAOFISICA", "riRECEPCAOPRODUTO"};
     const int i = static_cast<int>(recurso);
     if (i < 0 || i >= static_cast<int>(std::size(names)))
         return {};
@@ -41,7 +41,8 @@ QString NomeEmpresa(double codigoEmpresa)
 {
     if (codigoEmpresa <= 0)
         return QStringLiteral("<Todas>");
-    auto q = temporaryQuery({QStringLiteral("select RAZAO_SOCIAL NOME from ORVEX_FIS.EMPRESA WHERE Codigo_Empresa=:empresa")});
+    auto q = temporaryQuery(
+        {QStringLiteral("select RAZAO_SOCIAL NOME from ORVEX_FIS.EMPRESA WHERE Codigo_Empresa=:empresa")});
     q->paramByName(QStringLiteral("empresa")).setAsFloat(codigoEmpresa);
     q->open();
     return q->isEmpty() ? QString() : q->fieldByName(QStringLiteral("NOME")).asString().toUpper();
@@ -205,12 +206,12 @@ bool ExisteIntegracaoProtheus()
 
 bool ExisteRecursoApi(const QString& nomeApi, const QString& nomeRecurso)
 {
-    auto q = temporaryQuery({QStringLiteral(" SELECT 1 "),
-                             QStringLiteral("   FROM ORVEX_MAT.INTEGRACAO_API IA "),
-                             QStringLiteral("   JOIN ORVEX_MAT.INTEGRACAO_RECURSO IR ON IR.ID_INTEGRACAO_API = IA.ID_INTEGRACAO_API "),
-                             QStringLiteral("  WHERE UPPER(IR.NOME_RECURSO) = UPPER(:NomeRecurso) "),
-                             QStringLiteral("    AND UPPER(IA.NOME) LIKE '%' || UPPER(:nomeApi) || '%' "),
-                             QStringLiteral("    AND NULLIF(IA.URL, '') IS NOT NULL ")});
+    auto q = temporaryQuery(
+        {QStringLiteral(" SELECT 1 "), QStringLiteral("   FROM ORVEX_MAT.INTEGRACAO_API IA "),
+         QStringLiteral("   JOIN ORVEX_MAT.INTEGRACAO_RECURSO IR ON IR.ID_INTEGRACAO_API = IA.ID_INTEGRACAO_API "),
+         QStringLiteral("  WHERE UPPER(IR.NOME_RECURSO) = UPPER(:NomeRecurso) "),
+         QStringLiteral("    AND UPPER(IA.NOME) LIKE '%' || UPPER(:nomeApi) || '%' "),
+         QStringLiteral("    AND NULLIF(IA.URL, '') IS NOT NULL ")});
     q->paramByName(QStringLiteral("nomeApi")).setAsString(nomeApi);
     q->paramByName(QStringLiteral("NomeRecurso")).setAsString(nomeRecurso);
     q->open();
@@ -221,27 +222,36 @@ bool ExecutaRecursoProtheus(TRecursoIntegracaoProtheus recurso, const QString& c
                             const QString& extra)
 {
     const QString nomeRecurso = NomeRecursoIntegracao(recurso);
-    auto busca = temporaryQuery({QStringLiteral(" SELECT IR.STORED_PROCEDURE "),
-                                 QStringLiteral("   FROM ORVEX_MAT.INTEGRACAO_RECURSO IR, ORVEX_MAT.INTEGRACAO_API IA "),
-                                 QStringLiteral("  WHERE IR.NOME_RECURSO = :NOME_RECURSO "),
-                                 QStringLiteral("    AND IR.ID_INTEGRACAO_API = IA.ID_INTEGRACAO_API "),
-                                 QStringLiteral("    AND UPPER(IA.NOME) LIKE '%PROTHEUS%' "),
-                                 QStringLiteral("    AND NULLIF(IA.URL, '') IS NOT NULL ")});
+    auto busca =
+        temporaryQuery({QStringLiteral(" SELECT IR.STORED_PROCEDURE "),
+                        QStringLiteral("   FROM ORVEX_MAT.INTEGRACAO_RECURSO IR, ORVEX_MAT.INTEGRACAO_API IA "),
+                        QStringLiteral("  WHERE IR.NOME_RECURSO = :NOME_RECURSO "),
+                        QStringLiteral("    AND IR.ID_INTEGRACAO_API = IA.ID_INTEGRACAO_API "),
+                        QStringLiteral("    AND UPPER(IA.NOME) LIKE '%PROTHEUS%' "),
+                        QStringLiteral("    AND NULLIF(IA.URL, '') IS NOT NULL ")});
     busca->paramByName(QStringLiteral("NOME_RECURSO")).setAsString(nomeRecurso);
     busca->open();
     if (busca->isEmpty()) {
-        ui::interaction().messageBox(QStringLiteral("Recurso (") + nomeRecurso
-                                         + QStringLiteral(") não lozalizado no Console de Integração. Por favor verifique."),
-                                     CaptionInformacao, ui::MsgIcon::Information, ui::MsgButtons::Ok);
+        ui::interaction().messageBox(
+            QStringLiteral("Recurso (") + nomeRecurso
+                + QStringLiteral(") não lozalizado no Console de Integração. Por favor verifique."),
+            CaptionInformacao, ui::MsgIcon::Information, ui::MsgButtons::Ok);
         return false;
     }
     const QString procedure = busca->fieldByName(QStringLiteral("STORED_PROCEDURE")).asString().trimmed();
     QString letra;
     switch (operacao) {
-    case 0: letra = QStringLiteral("I"); break;
-    case 1: letra = QStringLiteral("U"); break;
-    case 2: letra = QStringLiteral("D"); break;
-    default: break;
+    case 0:
+        letra = QStringLiteral("I");
+        break;
+    case 1:
+        letra = QStringLiteral("U");
+        break;
+    case 2:
+        letra = QStringLiteral("D");
+        break;
+    default:
+        break;
     }
     QVariantList args{chave, letra};
     if (recurso == riRECLASSIFICACAO)
@@ -252,11 +262,13 @@ bool ExecutaRecursoProtheus(TRecursoIntegracaoProtheus recurso, const QString& c
         if (!db::isPlainQualifiedName(procedure, 2))
             throw db::DbError(QStringLiteral("Nome de procedimento inválido: ") + procedure);
         const QStringList parts = procedure.toLower().split(QLatin1Char('.'));
-        auto rotina = temporaryQuery({QStringLiteral("SELECT p.prokind::text AS prokind"),
-                                      QStringLiteral("  FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace"),
-                                      QStringLiteral(" WHERE p.proname = :nome AND p.pronargs = :nargs"),
-                                      QStringLiteral("   AND (n.nspname = :esquema OR (:esquema = '' AND n.nspname = ANY (current_schemas(false))))"),
-                                      QStringLiteral(" LIMIT 1")});
+        auto rotina = temporaryQuery(
+            {QStringLiteral("SELECT p.prokind::text AS prokind"),
+             QStringLiteral("  FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace"),
+             QStringLiteral(" WHERE p.proname = :nome AND p.pronargs = :nargs"),
+             QStringLiteral(
+                 "   AND (n.nspname = :esquema OR (:esquema = '' AND n.nspname = ANY (current_schemas(false))))"),
+             QStringLiteral(" LIMIT 1")});
         rotina->paramByName(QStringLiteral("nome")).setAsString(parts.last());
         rotina->paramByName(QStringLiteral("nargs")).setAsInteger(args.size());
         rotina->paramByName(QStringLiteral("esquema")).setAsString(parts.size() > 1 ? parts.first() : QString());

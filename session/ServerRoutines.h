@@ -24,8 +24,8 @@ QString UsuarioOracle();
 // First column of "SELECT coluna FROM tabela WHERE chave = :1 [AND (filtro)]";
 // null when no row. Table, column and filter come from the forms' code, never
 // from user input; the key value is bound.
-QVariant BuscaValor(const QString& tabela, const QString& coluna, const QString& chave,
-                    const QString& filtro, const QVariant& valor);
+QVariant BuscaValor(const QString& tabela, const QString& coluna, const QString& chave, const QString& filtro,
+                    const QVariant& valor);
 // The session's current company as a 32-bit integer (0 when not set).
 QVariant EmpresaAtual();
 // Next value of the sequence; fails with "Sequence <name> não existe!".
@@ -45,8 +45,8 @@ bool ExisteRecursoApi(const QString& nomeApi, const QString& nomeRecurso);
 // Runs the procedure configured for the resource with the document key and
 // the operation letter (and the extra argument for riRECLASSIFICACAO).
 // Failures are shown in an information box and give false.
-bool ExecutaRecursoProtheus(TRecursoIntegracaoProtheus recurso, const QString& chave,
-                            unsigned char operacao, const QString& extra);
+bool ExecutaRecursoProtheus(TRecursoIntegracaoProtheus recurso, const QString& chave, unsigned char operacao,
+                            const QString& extra);
 // The host's "*BDE*" session rows as "NAME=value" lines; the rows are consumed.
 QString ParametrosSessaoBDE();
 // The condition converted like a variant to Boolean (null or a non-Boolean

@@ -1,8 +1,8 @@
 #include "session/TF_Erro.h"
 
-#include "session/SessaoBanco.h"
 #include "db/DbError.h"
 #include "db/Query.h"
+#include "session/SessaoBanco.h"
 #include "ui/Guard.h"
 #include "ui/Interaction.h"
 
@@ -127,8 +127,12 @@ QString TF_Erro::userText(const std::exception& error)
         if (dbError && !dbError->sqlState().isEmpty()) {
             // By code, not by the server's wording (which follows lc_messages).
             q.setSql(QStringLiteral("select pkg_erro.mensagem_erro(:1, :2, :3, :4, :5, :6) mensagem"));
-            const QString campos[] = {raw, dbError->sqlState(), dbError->constraint(), dbError->table(),
-                                      dbError->column(), dbError->detail()};
+            const QString campos[] = {raw,
+                                      dbError->sqlState(),
+                                      dbError->constraint(),
+                                      dbError->table(),
+                                      dbError->column(),
+                                      dbError->detail()};
             for (int i = 0; i < 6; ++i) {
                 db::Param& p = q.paramByName(QString::number(i + 1));
                 if (campos[i].isEmpty() && i > 0)
@@ -206,8 +210,8 @@ void TF_Erro::SpeedButton1Click()
 
 void TF_Erro::Copiarinformaestcnicas1Click()
 {
-    ui::interaction().setClipboardText(QStringList{QStringLiteral("****** Mensagem Exibida ******"), Memo1->toPlainText(),
-                                                   QString(), QStringLiteral("****** Mensagem Técnica ******"),
-                                                   sMensagemTecnica}
+    ui::interaction().setClipboardText(QStringList{QStringLiteral("****** Mensagem Exibida ******"),
+                                                   Memo1->toPlainText(), QString(),
+                                                   QStringLiteral("****** Mensagem Técnica ******"), sMensagemTecnica}
                                            .join(QLatin1Char('\n')));
 }

@@ -21,8 +21,8 @@ class QToolButton;
 // A message containing "CTB_ONLINE" (exactly so) takes the accounting path
 // instead: the server fills the session's inconsistency list, the window made
 // by CriaInconsistenciaContabil shows it when it has rows, and the list is
-// cleared again in every case. An empty list shows the error dialog instead. That window belongs to a library above this
-// one, so whoever links both sets the factory (InstalaInconsistenciaContabil).
+// cleared again in every case. An empty list shows the error dialog instead. That window belongs to a library above
+// this one, so whoever links both sets the factory (InstalaInconsistenciaContabil).
 class TF_Erro : public QDialog {
     Q_OBJECT
 public:

@@ -21,8 +21,8 @@ QString kg(double v)
 
 bool contou(const QString& resultado)
 {
-    return resultado == QLatin1String("CONTADA") || resultado == QLatin1String("OUTRO_ENDERECO") ||
-           resultado == QLatin1String("FORA_ESTOQUE");
+    return resultado == QLatin1String("CONTADA") || resultado == QLatin1String("OUTRO_ENDERECO")
+        || resultado == QLatin1String("FORA_ESTOQUE");
 }
 
 Aviso avisoDoRetorno(const Retorno& r, qint64 numeroCaixa, qint64 idPallet, std::optional<double> pesoEtiqueta,
@@ -39,7 +39,8 @@ Aviso avisoDoRetorno(const Retorno& r, qint64 numeroCaixa, qint64 idPallet, std:
         return a;
     }
     if (s == QLatin1String("OUTRA_EMPRESA")) {
-        a = {Sinal::Erro, idPallet ? QStringLiteral("PALLET DE OUTRA EMPRESA") : QStringLiteral("CAIXA DE OUTRA EMPRESA"),
+        a = {Sinal::Erro,
+             idPallet ? QStringLiteral("PALLET DE OUTRA EMPRESA") : QStringLiteral("CAIXA DE OUTRA EMPRESA"),
              QStringLiteral("%1 é de outra empresa. Não contada.").arg(quem)};
         return a;
     }
@@ -56,7 +57,8 @@ Aviso avisoDoRetorno(const Retorno& r, qint64 numeroCaixa, qint64 idPallet, std:
     if (s == QLatin1String("JA_CONTADA")) {
         QString onde;
         if (!r.maquina.isEmpty() || !r.quando.isEmpty())
-            onde = QStringLiteral(" (%1 %2)").arg(r.maquina, r.quando).replace(QStringLiteral("( "), QStringLiteral("("));
+            onde =
+                QStringLiteral(" (%1 %2)").arg(r.maquina, r.quando).replace(QStringLiteral("( "), QStringLiteral("("));
         a = {Sinal::Atencao, QStringLiteral("JÁ CONTADA"),
              QStringLiteral("%1 já está nesta contagem%2. Nada foi gravado de novo.").arg(quem, onde)};
         return a;
@@ -70,8 +72,8 @@ Aviso avisoDoRetorno(const Retorno& r, qint64 numeroCaixa, qint64 idPallet, std:
     if (idPallet)
         linhas << QStringLiteral("%1: %2 caixas, %3").arg(quem).arg(r.caixas).arg(r.peso ? kg(*r.peso) : QString());
     else
-        linhas << QStringLiteral("%1 · %2%3").arg(quem, produto, r.pesoEstoque ? QStringLiteral(" · ") + kg(*r.pesoEstoque)
-                                                                              : QString());
+        linhas << QStringLiteral("%1 · %2%3")
+                      .arg(quem, produto, r.pesoEstoque ? QStringLiteral(" · ") + kg(*r.pesoEstoque) : QString());
     a.sinal = Sinal::Contada;
     a.titulo = idPallet ? QStringLiteral("PALLET CONTADO") : QStringLiteral("CONTADA");
     if (s == QLatin1String("OUTRO_ENDERECO")) {
@@ -86,12 +88,15 @@ Aviso avisoDoRetorno(const Retorno& r, qint64 numeroCaixa, qint64 idPallet, std:
     }
     if (r.vencida) {
         a.sinal = Sinal::Atencao;
-        linhas << (r.validade ? QStringLiteral("VALIDADE VENCIDA em %1.").arg(r.validade->toString(QStringLiteral("dd/MM/yyyy")))
-                              : QStringLiteral("VALIDADE VENCIDA."));
+        linhas
+            << (r.validade
+                    ? QStringLiteral("VALIDADE VENCIDA em %1.").arg(r.validade->toString(QStringLiteral("dd/MM/yyyy")))
+                    : QStringLiteral("VALIDADE VENCIDA."));
     }
     if (!idPallet && pesoEtiqueta && r.pesoEstoque && std::fabs(*pesoEtiqueta - *r.pesoEstoque) > toleranciaKg + 1e-9) {
         a.sinal = Sinal::Atencao;
-        linhas << QStringLiteral("PESO DIVERGENTE: etiqueta %1, estoque %2.").arg(kg(*pesoEtiqueta), kg(*r.pesoEstoque));
+        linhas
+            << QStringLiteral("PESO DIVERGENTE: etiqueta %1, estoque %2.").arg(kg(*pesoEtiqueta), kg(*r.pesoEstoque));
     }
     a.detalhe = linhas.join(QLatin1Char('\n'));
     return a;

@@ -67,19 +67,21 @@ Diario::Diario(const QString& arquivo)
     QSqlQuery q(db);
     // WAL keeps reads from blocking the writes; FULL makes each commit
     // durable before it returns.
-    for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
-                            "CREATE TABLE IF NOT EXISTS leitura ("
-                            " seq INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT NOT NULL UNIQUE,"
-                            " acao TEXT NOT NULL, inventario INTEGER NOT NULL, contagem INTEGER NOT NULL,"
-                            " id_inventario_endereco INTEGER, endereco TEXT, bruta TEXT, numero_caixa INTEGER,"
-                            " id_pallet INTEGER, peso REAL, validade TEXT, alvo TEXT, lida_em TEXT NOT NULL,"
-                            " estado TEXT NOT NULL, resultado TEXT, mensagem TEXT, caixas INTEGER NOT NULL DEFAULT 0,"
-                            " desfeito INTEGER NOT NULL DEFAULT 0)",
-                            "CREATE INDEX IF NOT EXISTS ix_leitura_estado ON leitura (estado, seq)",
-                            "CREATE INDEX IF NOT EXISTS ix_leitura_contagem ON leitura (inventario, contagem, seq)",
-                            "CREATE INDEX IF NOT EXISTS ix_leitura_caixa ON leitura (inventario, contagem, numero_caixa)",
-                            "CREATE INDEX IF NOT EXISTS ix_leitura_pallet ON leitura (inventario, contagem, id_pallet)",
-                            "CREATE INDEX IF NOT EXISTS ix_leitura_endereco ON leitura (inventario, contagem, id_inventario_endereco, seq)"}) {
+    for (
+        const char* sql :
+        {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
+         "CREATE TABLE IF NOT EXISTS leitura ("
+         " seq INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT NOT NULL UNIQUE,"
+         " acao TEXT NOT NULL, inventario INTEGER NOT NULL, contagem INTEGER NOT NULL,"
+         " id_inventario_endereco INTEGER, endereco TEXT, bruta TEXT, numero_caixa INTEGER,"
+         " id_pallet INTEGER, peso REAL, validade TEXT, alvo TEXT, lida_em TEXT NOT NULL,"
+         " estado TEXT NOT NULL, resultado TEXT, mensagem TEXT, caixas INTEGER NOT NULL DEFAULT 0,"
+         " desfeito INTEGER NOT NULL DEFAULT 0)",
+         "CREATE INDEX IF NOT EXISTS ix_leitura_estado ON leitura (estado, seq)",
+         "CREATE INDEX IF NOT EXISTS ix_leitura_contagem ON leitura (inventario, contagem, seq)",
+         "CREATE INDEX IF NOT EXISTS ix_leitura_caixa ON leitura (inventario, contagem, numero_caixa)",
+         "CREATE INDEX IF NOT EXISTS ix_leitura_pallet ON leitura (inventario, contagem, id_pallet)",
+         "CREATE INDEX IF NOT EXISTS ix_leitura_endereco ON leitura (inventario, contagem, id_inventario_endereco, seq)"}) {
         if (!q.exec(QString::fromLatin1(sql)))
             falha(QString::fromLatin1(sql), q.lastError());
     }
@@ -181,10 +183,9 @@ std::vector<Registro> Diario::consulta(const QString& onde, const QVariantList& 
 {
     QSqlQuery q(QSqlDatabase::database(m_conexao, false));
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT %1 FROM leitura WHERE %2").arg(QLatin1String(Colunas),
-                                                                     onde.contains(QLatin1String("ORDER BY"))
-                                                                         ? onde
-                                                                         : onde + QStringLiteral(" ORDER BY seq")));
+    q.prepare(QStringLiteral("SELECT %1 FROM leitura WHERE %2")
+                  .arg(QLatin1String(Colunas),
+                       onde.contains(QLatin1String("ORDER BY")) ? onde : onde + QStringLiteral(" ORDER BY seq")));
     for (const QVariant& v : valores)
         q.addBindValue(v);
     if (!q.exec())
@@ -255,9 +256,10 @@ const char* const QueConta =
 bool Diario::jaLida(qint64 inventario, qint64 contagem, QChar acao, qint64 numero) const
 {
     const QString coluna = acao == QLatin1Char('P') ? QStringLiteral("id_pallet") : QStringLiteral("numero_caixa");
-    return !consulta(QStringLiteral("inventario = ? AND contagem = ? AND %1 = ? AND acao = ? AND %2 ORDER BY seq LIMIT 1")
-                         .arg(coluna, QLatin1String(QueConta)),
-                     {inventario, contagem, numero, QString(acao)})
+    return !consulta(
+                QStringLiteral("inventario = ? AND contagem = ? AND %1 = ? AND acao = ? AND %2 ORDER BY seq LIMIT 1")
+                    .arg(coluna, QLatin1String(QueConta)),
+                {inventario, contagem, numero, QString(acao)})
                 .empty();
 }
 

@@ -36,7 +36,7 @@ struct Registro {
     Estado estado = Estado::Aguardando;
     QString resultado;
     QString mensagem;
-    int caixas = 0;     // boxes the scan counted (as the server said, or 1 while waiting)
+    int caixas = 0; // boxes the scan counted (as the server said, or 1 while waiting)
     bool desfeito = false;
 };
 

@@ -100,8 +100,8 @@ Aviso Estacao::trocaEndereco(const QString& etiqueta)
 bool Estacao::jaNoDiario(const Leitura& l) const
 {
     return l.tipo == TipoLeitura::Pallet
-               ? m_diario.jaLida(m_contagem->inventario, m_contagem->contagem, QLatin1Char('P'), l.idPallet)
-               : m_diario.jaLida(m_contagem->inventario, m_contagem->contagem, QLatin1Char('C'), l.numeroCaixa);
+        ? m_diario.jaLida(m_contagem->inventario, m_contagem->contagem, QLatin1Char('P'), l.idPallet)
+        : m_diario.jaLida(m_contagem->inventario, m_contagem->contagem, QLatin1Char('C'), l.numeroCaixa);
 }
 
 Aviso Estacao::le(const QString& bruta)
@@ -186,7 +186,11 @@ bool Estacao::sincroniza()
         Diario& d;
         int n = 0;
         bool aberto = true;
-        explicit Lote(Diario& diario) : d(diario) { d.iniciaLote(); }
+        explicit Lote(Diario& diario)
+            : d(diario)
+        {
+            d.iniciaLote();
+        }
         ~Lote()
         {
             if (aberto)
@@ -334,9 +338,9 @@ std::vector<LinhaLeitura> Estacao::leiturasDoEndereco() const
             if (contou(r.resultado) && r.acao == QLatin1Char('P'))
                 l.situacao += QStringLiteral(" (%1 caixas)").arg(r.caixas);
             l.sinal = !contou(r.resultado) ? Sinal::Erro
-                      : r.resultado == QLatin1String("CONTADA") && !r.mensagem.contains(QLatin1String(" · "))
-                          ? Sinal::Contada
-                          : Sinal::Atencao;
+                : r.resultado == QLatin1String("CONTADA") && !r.mensagem.contains(QLatin1String(" · "))
+                ? Sinal::Contada
+                : Sinal::Atencao;
         }
         out.push_back(l);
     }

@@ -58,7 +58,8 @@ Leitura interpreta(const QString& bruta, const QString& prefixoGs1, const QDate&
     l.bruta = bruta;
     if (e.sscc) {
         if (prefixoGs1.isEmpty())
-            return invalida(bruta, QStringLiteral("A empresa do inventário não tem prefixo GS1: o pallet não pode ser lido."));
+            return invalida(bruta,
+                            QStringLiteral("A empresa do inventário não tem prefixo GS1: o pallet não pode ser lido."));
         const qint64 ref = gs1::ssccSerialReference(*e.sscc, prefixoGs1);
         if (ref < 0)
             return invalida(bruta, QStringLiteral("Pallet de outra empresa (SSCC %1).").arg(*e.sscc));

@@ -119,8 +119,9 @@ void PaginaLeitura::atualiza()
     L_Titulo->setText(QStringLiteral("Inventário %1 · contagem %2 · %3 · %4")
                           .arg(c->inventario)
                           .arg(c->contagem)
-                          .arg(c->nomeAlmoxarifado, c->etiquetas ? QStringLiteral("leitura de etiquetas")
-                                                                 : QStringLiteral("contagem de caixas")));
+                          .arg(c->nomeAlmoxarifado,
+                               c->etiquetas ? QStringLiteral("leitura de etiquetas")
+                                            : QStringLiteral("contagem de caixas")));
     if (c->porEndereco)
         L_Endereco->setText(m_estacao.endereco() ? QStringLiteral("Endereço %1").arg(m_estacao.endereco()->descricao)
                                                  : QStringLiteral("Leia o endereço"));
@@ -137,16 +138,17 @@ void PaginaLeitura::atualiza()
                                   : QStringLiteral("Conectado · todas as leituras enviadas"));
     else
         L_Conexao->setText(QStringLiteral("SEM CONEXÃO · %1 leituras aguardando envio").arg(espera));
-    L_Conexao->setStyleSheet(m_estacao.conectado() ? QStringLiteral("font-size: 18pt;")
-                                                   : QStringLiteral("font-size: 18pt; font-weight: bold; color: #c41c1c;"));
+    L_Conexao->setStyleSheet(m_estacao.conectado()
+                                 ? QStringLiteral("font-size: 18pt;")
+                                 : QStringLiteral("font-size: 18pt; font-weight: bold; color: #c41c1c;"));
     B_Enviar->setEnabled(espera > 0);
     LB_Leituras->clear();
     for (const LinhaLeitura& l : m_estacao.leiturasDoEndereco()) {
         auto* item = new QListWidgetItem(QStringLiteral("%1  %2  %3").arg(l.hora, l.leitura, l.situacao), LB_Leituras);
-        item->setForeground(QColor(l.sinal == Sinal::Erro ? QStringLiteral("#c41c1c")
-                                   : l.sinal == Sinal::Contada ? QStringLiteral("#1b7f37")
-                                   : l.sinal == Sinal::Guardada ? QStringLiteral("#1558b0")
-                                                                : QStringLiteral("#8a5a00")));
+        item->setForeground(QColor(l.sinal == Sinal::Erro           ? QStringLiteral("#c41c1c")
+                                       : l.sinal == Sinal::Contada  ? QStringLiteral("#1b7f37")
+                                       : l.sinal == Sinal::Guardada ? QStringLiteral("#1558b0")
+                                                                    : QStringLiteral("#8a5a00")));
     }
 }
 

@@ -87,9 +87,9 @@ void Servidor::conecta()
             throw Recusa(QStringLiteral("Não foi possível entrar: %1").arg(e.message().trimmed()).toStdString());
         throw SemConexao(e.message().toStdString());
     }
-    const db::ResultPtr r = d->execute(QStringLiteral(
-        "SELECT session_user::text, pg_has_role(session_user, 'orvex_coletor', 'MEMBER'),"
-        "       set_config('application_name', 'inventario-estacao', false)"));
+    const db::ResultPtr r =
+        d->execute(QStringLiteral("SELECT session_user::text, pg_has_role(session_user, 'orvex_coletor', 'MEMBER'),"
+                                  "       set_config('application_name', 'inventario-estacao', false)"));
     if (!verdade(r.get(), 0, 1))
         throw Recusa(QStringLiteral("O usuário %1 não é uma estação de contagem (papel orvex_coletor).")
                          .arg(texto(r.get(), 0, 0))
@@ -98,8 +98,7 @@ void Servidor::conecta()
     m_db = std::move(d);
 }
 
-template <typename F>
-auto Servidor::protegido(F&& f) -> decltype(f())
+template <typename F> auto Servidor::protegido(F&& f) -> decltype(f())
 {
     if (!conectado())
         conecta();
@@ -112,8 +111,8 @@ auto Servidor::protegido(F&& f) -> decltype(f())
             throw SemConexao(e.message().toStdString());
         }
         // Waiting for a lock held too long (a long finish): try again later.
-        if (s == QLatin1String("55P03") || s == QLatin1String("57014") || s == QLatin1String("40001") ||
-            s == QLatin1String("40P01"))
+        if (s == QLatin1String("55P03") || s == QLatin1String("57014") || s == QLatin1String("40001")
+            || s == QLatin1String("40P01"))
             throw SemConexao(e.message().toStdString());
         if (s == QLatin1String("IV001"))
             throw ContagemEncerrada(e.message().toStdString());

@@ -96,8 +96,7 @@ public:
     QDate hoje();
 
 private:
-    template <typename F>
-    auto protegido(F&& f) -> decltype(f());
+    template <typename F> auto protegido(F&& f) -> decltype(f());
 
     QString m_conninfo;
     QString m_usuario;

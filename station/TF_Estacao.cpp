@@ -128,7 +128,8 @@ void TF_Estacao::entra()
         L_Entrada->setText(QString::fromStdString(e.what()));
         return;
     } catch (const SemConexao& e) {
-        L_Entrada->setText(QStringLiteral("O servidor não responde: %1").arg(QString::fromStdString(e.what()).trimmed()));
+        L_Entrada->setText(
+            QStringLiteral("O servidor não responde: %1").arg(QString::fromStdString(e.what()).trimmed()));
         return;
     }
     E_Senha->clear();
@@ -195,10 +196,11 @@ void TF_Estacao::escolhe(const ContagemAberta& c)
         m_estacao->escolhe(c);
     }
     Paginas->setCurrentWidget(m_leitura);
-    m_leitura->mostra(c.porEndereco ? Aviso{Sinal::Guardada, QStringLiteral("LEIA O ENDEREÇO"),
-                                            QStringLiteral("Leia a etiqueta do endereço antes das caixas.")}
-                                    : Aviso{Sinal::Guardada, QStringLiteral("LEIA AS CAIXAS"),
-                                            QStringLiteral("Inventário %1, contagem %2.").arg(c.inventario).arg(c.contagem)});
+    m_leitura->mostra(c.porEndereco
+                          ? Aviso{Sinal::Guardada, QStringLiteral("LEIA O ENDEREÇO"),
+                                  QStringLiteral("Leia a etiqueta do endereço antes das caixas.")}
+                          : Aviso{Sinal::Guardada, QStringLiteral("LEIA AS CAIXAS"),
+                                  QStringLiteral("Inventário %1, contagem %2.").arg(c.inventario).arg(c.contagem)});
     m_leitura->entrada()->setFocus();
 }
 

@@ -54,7 +54,8 @@ int main(int argc, char** argv)
     const QString nome = p.value(maquina).isEmpty() ? QSysInfo::machineHostName() : p.value(maquina);
     QString arquivo = p.value(diario);
     if (arquivo.isEmpty())
-        arquivo = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("diario.sqlite"));
+        arquivo = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                      .filePath(QStringLiteral("diario.sqlite"));
 
     try {
         coleta::Diario journal(arquivo);

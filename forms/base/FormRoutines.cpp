@@ -1,10 +1,10 @@
 #include "forms/base/FormRoutines.h"
 
-#include "session/SessaoBanco.h"
 #include "db/DbError.h"
 #include "db/Field.h"
 #include "db/Query.h"
 #include "db/SqlText.h"
+#include "session/SessaoBanco.h"
 #include "ui/DataGrid.h"
 #include "ui/DataSource.h"
 #include "ui/Guard.h"
@@ -85,7 +85,8 @@ qsizetype orderByFinal(const QString& sql)
             ++i;
         } else if (c == QLatin1Char('$') && (i == 0 || !ehLetra(sql[i - 1]))) {
             qsizetype fim = i + 1;
-            while (fim < n && sql[fim] != QLatin1Char('$') && (sql[fim].isLetterOrNumber() || sql[fim] == QLatin1Char('_')))
+            while (fim < n && sql[fim] != QLatin1Char('$')
+                   && (sql[fim].isLetterOrNumber() || sql[fim] == QLatin1Char('_')))
                 ++fim;
             if (fim < n && sql[fim] == QLatin1Char('$')) {
                 const QString tag = sql.mid(i, fim - i + 1);

@@ -35,8 +35,7 @@ core::LanguageDispatcher* sessionDispatcher()
 
 bool isEditing(const db::Query* query)
 {
-    return query
-        && (query->state() == db::Query::State::Insert || query->state() == db::Query::State::Edit);
+    return query && (query->state() == db::Query::State::Insert || query->state() == db::Query::State::Edit);
 }
 
 bool isInternalName(const QString& name)
@@ -117,15 +116,18 @@ TF_DetailGrid5::TF_DetailGrid5(QWidget* parent)
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Novo1 = ui::addCommand(this, QStringLiteral("Novo1"), QStringLiteral("&Novo"), QKeySequence(Qt::Key_Insert),
-                           [this] { Novo1Click(); }, PopupMenu1);
-    Grava1 = ui::addCommand(this, QStringLiteral("Grava1"), QStringLiteral("&Grava"), QKeySequence(Qt::CTRL | Qt::Key_S),
-                            [this] { Grava1Click(); }, PopupMenu1);
+    Novo1 = ui::addCommand(
+        this, QStringLiteral("Novo1"), QStringLiteral("&Novo"), QKeySequence(Qt::Key_Insert), [this] { Novo1Click(); },
+        PopupMenu1);
+    Grava1 = ui::addCommand(
+        this, QStringLiteral("Grava1"), QStringLiteral("&Grava"), QKeySequence(Qt::CTRL | Qt::Key_S),
+        [this] { Grava1Click(); }, PopupMenu1);
     N1 = PopupMenu1->addSeparator();
     N1->setParent(this);
     N1->setObjectName(QStringLiteral("N1"));
-    Sair1 = ui::addCommand(this, QStringLiteral("Sair1"), QStringLiteral("&Sair"), QKeySequence(Qt::Key_Escape),
-                           [this] { Sair1Click(); }, PopupMenu1);
+    Sair1 = ui::addCommand(
+        this, QStringLiteral("Sair1"), QStringLiteral("&Sair"), QKeySequence(Qt::Key_Escape), [this] { Sair1Click(); },
+        PopupMenu1);
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
@@ -155,7 +157,8 @@ TF_DetailGrid5::TF_DetailGrid5(QWidget* parent)
     lang.addCaption(Exclui1, QStringLiteral("&Exclui"), QStringLiteral("&Borra"), QStringLiteral("&Delete"));
     lang.addString(QStringLiteral("Deseja excluir registro?"), QStringLiteral("Desea borrar el registro?"),
                    QStringLiteral("Do you delete record?")); // IDS_0
-    lang.addString(QStringLiteral("Dados alterados. Deseja gravar o registro?"), QStringLiteral("Desea gravar el registro?"),
+    lang.addString(QStringLiteral("Dados alterados. Deseja gravar o registro?"),
+                   QStringLiteral("Desea gravar el registro?"),
                    QStringLiteral("Do you save record?")); // IDS_1
     // The captions stay the English words in every language; the buttons speak
     // the user's language.

@@ -34,7 +34,7 @@ struct TSavedObject {
     std::function<void(QObject* Sender)> OnShow; // entry 0: the form's show handler
     std::function<void()> OnEnter;               // reserved
     std::function<void()> OnExit;                // reserved
-    std::function<void(QKeyEvent*)> OnKeyDown;  // reserved
+    std::function<void(QKeyEvent*)> OnKeyDown;   // reserved
 };
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
@@ -88,8 +88,8 @@ public:
     ui::LanguageComponent* siLang_F_DetailGrid5 = nullptr;
     ui::EnterAsTab* KeyPreview = nullptr;
 
-    db::Query* MainTable = nullptr;   // not owned: the browse form's main query
-    QPointer<QWidget> FirstTabField;  // focused when the form is shown
+    db::Query* MainTable = nullptr;  // not owned: the browse form's main query
+    QPointer<QWidget> FirstTabField; // focused when the form is shown
     // Runs inside the save or delete transaction, after the main record's
     // statements and before the commit; true when deleting.
     std::function<void(bool deleting)> OnCommit;

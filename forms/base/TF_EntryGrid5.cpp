@@ -1,10 +1,10 @@
 #include "forms/base/TF_EntryGrid5.h"
 
-#include "session/SessaoBanco.h"
 #include "db/Query.h"
 #include "forms/base/FormRoutines.h"
 #include "session/DataModuleLibrary.h"
 #include "session/ServerRoutines.h"
+#include "session/SessaoBanco.h"
 #include "ui/DataControl.h"
 #include "ui/DataGrid.h"
 #include "ui/DataSource.h"
@@ -66,8 +66,8 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* parent)
     Bevel_Panel = m_toolBar.Bevel_Panel;
 
     Template_Separator1 = m_toolBar.addSeparator(QStringLiteral("Template_Separator1"), 5);
-    B_Novo = m_toolBar.addButton(QStringLiteral("B_Novo"), QStringLiteral("&Novo"), QStringLiteral("Cria um novo registro"),
-                                 QStringLiteral("new"));
+    B_Novo = m_toolBar.addButton(QStringLiteral("B_Novo"), QStringLiteral("&Novo"),
+                                 QStringLiteral("Cria um novo registro"), QStringLiteral("new"));
     B_Altera = m_toolBar.addButton(QStringLiteral("B_Altera"), QStringLiteral("&Altera"),
                                    QStringLiteral("Altera o registro corrente"), QStringLiteral("edit"));
     B_Exclui = m_toolBar.addButton(QStringLiteral("B_Exclui"), QStringLiteral("&Exclui"),
@@ -78,8 +78,8 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* parent)
     B_Pesquisa_Principal = m_toolBar.addButton(QStringLiteral("B_Pesquisa_Principal"), QStringLiteral("&Pesquisa"),
                                                QStringLiteral("Localiza um registro"), QStringLiteral("view"));
     B_Pesquisa_Principal->hide();
-    B_Filtro = m_toolBar.addButton(QStringLiteral("B_Filtro"), QStringLiteral("&Filtro"), QStringLiteral("Filtra os dados"),
-                                   QStringLiteral("filter"));
+    B_Filtro = m_toolBar.addButton(QStringLiteral("B_Filtro"), QStringLiteral("&Filtro"),
+                                   QStringLiteral("Filtra os dados"), QStringLiteral("filter"));
     B_Print = m_toolBar.addButton(QStringLiteral("B_Print"), QStringLiteral("&Imprime"),
                                   QStringLiteral("Imprime relatório de conferência"), QStringLiteral("print"));
     Template_Separator3 = m_toolBar.addDivider(QStringLiteral("Template_Separator3"), 8);
@@ -96,20 +96,26 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* parent)
     // Context menu; its shortcuts work anywhere in the window.
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Novo1 = ui::addCommand(this, QStringLiteral("Novo1"), QStringLiteral("&Novo"), QKeySequence(Qt::Key_Insert),
-                           [this] { Novo1Click(); }, PopupMenu1);
-    Altera1 = ui::addCommand(this, QStringLiteral("Altera1"), QStringLiteral("&Altera"),
-                             QKeySequence(Qt::ALT | Qt::Key_Return), [this] { Altera1Click(); }, PopupMenu1);
-    Exclui1 = ui::addCommand(this, QStringLiteral("Exclui1"), QStringLiteral("&Exclui"),
-                             QKeySequence(Qt::CTRL | Qt::Key_Delete), [this] { Exclui1Click(); }, PopupMenu1);
+    Novo1 = ui::addCommand(
+        this, QStringLiteral("Novo1"), QStringLiteral("&Novo"), QKeySequence(Qt::Key_Insert), [this] { Novo1Click(); },
+        PopupMenu1);
+    Altera1 = ui::addCommand(
+        this, QStringLiteral("Altera1"), QStringLiteral("&Altera"), QKeySequence(Qt::ALT | Qt::Key_Return),
+        [this] { Altera1Click(); }, PopupMenu1);
+    Exclui1 = ui::addCommand(
+        this, QStringLiteral("Exclui1"), QStringLiteral("&Exclui"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
+        [this] { Exclui1Click(); }, PopupMenu1);
     N1 = separator(PopupMenu1, this, QStringLiteral("N1"));
-    Filtro1 = ui::addCommand(this, QStringLiteral("Filtro1"), QStringLiteral("&Filtro"), QKeySequence(Qt::CTRL | Qt::Key_F),
-                             [this] { Filtro1Click(); }, PopupMenu1);
-    Imprime1 = ui::addCommand(this, QStringLiteral("Imprime1"), QStringLiteral("&Imprime"),
-                              QKeySequence(Qt::CTRL | Qt::Key_P), [this] { Imprime1Click(); }, PopupMenu1);
+    Filtro1 = ui::addCommand(
+        this, QStringLiteral("Filtro1"), QStringLiteral("&Filtro"), QKeySequence(Qt::CTRL | Qt::Key_F),
+        [this] { Filtro1Click(); }, PopupMenu1);
+    Imprime1 = ui::addCommand(
+        this, QStringLiteral("Imprime1"), QStringLiteral("&Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P),
+        [this] { Imprime1Click(); }, PopupMenu1);
     N2 = separator(PopupMenu1, this, QStringLiteral("N2"));
-    Sair1 = ui::addCommand(this, QStringLiteral("Sair1"), QStringLiteral("&Sair"), QKeySequence(Qt::ALT | Qt::Key_F4),
-                           [this] { Sair1Click(); }, PopupMenu1);
+    Sair1 = ui::addCommand(
+        this, QStringLiteral("Sair1"), QStringLiteral("&Sair"), QKeySequence(Qt::ALT | Qt::Key_F4),
+        [this] { Sair1Click(); }, PopupMenu1);
 
     // Main query.
     MainTable = new db::Query(this);
@@ -133,13 +139,12 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* parent)
     Q_Criterio_Filtro2->setDatabaseName(QStringLiteral("Data_base"));
     Q_Criterio_Filtro2->setCachedUpdates(true);
     Q_Criterio_Filtro2->setUpdateObject(&Upd_Criterio);
-    Q_Criterio_Filtro2->setSql(QStringList{
-        QStringLiteral("select cast(' ' as char(2)) conector,"),
-        QStringLiteral("       cast(' ' as char(30)) campo,"),
-        QStringLiteral("       cast(' ' as char(15)) operador,"),
-        QStringLiteral("       cast(' ' as char(40)) valor1,"),
-        QStringLiteral("       cast(' ' as char(40)) valor2"),
-        QStringLiteral(" where 1 = 0")});
+    Q_Criterio_Filtro2->setSql(QStringList{QStringLiteral("select cast(' ' as char(2)) conector,"),
+                                           QStringLiteral("       cast(' ' as char(30)) campo,"),
+                                           QStringLiteral("       cast(' ' as char(15)) operador,"),
+                                           QStringLiteral("       cast(' ' as char(40)) valor1,"),
+                                           QStringLiteral("       cast(' ' as char(40)) valor2"),
+                                           QStringLiteral(" where 1 = 0")});
 
     // Texts per language.
     siLang_F_EntryGrid5 = new ui::LanguageComponent(this, sessionDispatcher());
@@ -159,18 +164,30 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* parent)
     for (QObject* o : {static_cast<QObject*>(B_Sair), static_cast<QObject*>(Sair1)})
         lang.addCaption(o, QStringLiteral("&Sair"), QStringLiteral("&Salir"), QStringLiteral("E&xit"));
     lang.addString(QStringLiteral("Listagem "), QStringLiteral("Listado"), QStringLiteral("Report")); // IDS_0
-    lang.setDialogTexts(
-        ui::DialogTexts{.warning = QStringLiteral("Advertência"), .error = QStringLiteral("Erro"),
-                        .information = QStringLiteral("Informação"), .confirmation = QStringLiteral("Confirmação"),
-                        .yes = QStringLiteral("&Sim"), .no = QStringLiteral("&Não"), .ok = QStringLiteral("OK"),
-                        .cancel = QStringLiteral("Cancela")},
-        ui::DialogTexts{.warning = {}, .error = QStringLiteral("Error"), .information = QStringLiteral("Informacíon"),
-                        .confirmation = {}, .yes = QStringLiteral("&Si"), .no = QStringLiteral("&No"),
-                        .ok = QStringLiteral("OK"), .cancel = QStringLiteral("Cancela")},
-        ui::DialogTexts{.warning = QStringLiteral("Warning"), .error = QStringLiteral("Error"),
-                        .information = QStringLiteral("Information"), .confirmation = QStringLiteral("Confirm"),
-                        .yes = QStringLiteral("&Yes"), .no = QStringLiteral("&No"), .ok = QStringLiteral("OK"),
-                        .cancel = QStringLiteral("Cancel")});
+    lang.setDialogTexts(ui::DialogTexts{.warning = QStringLiteral("Advertência"),
+                                        .error = QStringLiteral("Erro"),
+                                        .information = QStringLiteral("Informação"),
+                                        .confirmation = QStringLiteral("Confirmação"),
+                                        .yes = QStringLiteral("&Sim"),
+                                        .no = QStringLiteral("&Não"),
+                                        .ok = QStringLiteral("OK"),
+                                        .cancel = QStringLiteral("Cancela")},
+                        ui::DialogTexts{.warning = {},
+                                        .error = QStringLiteral("Error"),
+                                        .information = QStringLiteral("Informacíon"),
+                                        .confirmation = {},
+                                        .yes = QStringLiteral("&Si"),
+                                        .no = QStringLiteral("&No"),
+                                        .ok = QStringLiteral("OK"),
+                                        .cancel = QStringLiteral("Cancela")},
+                        ui::DialogTexts{.warning = QStringLiteral("Warning"),
+                                        .error = QStringLiteral("Error"),
+                                        .information = QStringLiteral("Information"),
+                                        .confirmation = QStringLiteral("Confirm"),
+                                        .yes = QStringLiteral("&Yes"),
+                                        .no = QStringLiteral("&No"),
+                                        .ok = QStringLiteral("OK"),
+                                        .cancel = QStringLiteral("Cancel")});
 
     // Enter moves on everywhere but in a data grid.
     KeyPreview = ui::EnterAsTab::install(this);
@@ -192,9 +209,7 @@ QToolButton* TF_EntryGrid5::addToolButton(const QString& name, const QString& ca
     return m_toolBar.addButton(name, caption, hint, iconName, before);
 }
 
-void TF_EntryGrid5::FormCreate()
-{
-}
+void TF_EntryGrid5::FormCreate() {}
 
 void TF_EntryGrid5::FormShow()
 {
@@ -268,17 +283,11 @@ void TF_EntryGrid5::Ativa_Desativa_Botoes()
     Imprime1->setEnabled(B_Print->isEnabledTo(this));
 }
 
-void TF_EntryGrid5::B_NovoClick()
-{
-}
+void TF_EntryGrid5::B_NovoClick() {}
 
-void TF_EntryGrid5::B_AlteraClick()
-{
-}
+void TF_EntryGrid5::B_AlteraClick() {}
 
-void TF_EntryGrid5::B_ExcluiClick()
-{
-}
+void TF_EntryGrid5::B_ExcluiClick() {}
 
 void TF_EntryGrid5::B_LocalizaClick()
 {
@@ -380,9 +389,9 @@ void TF_EntryGrid5::CliqueTituloCxGrid(ui::DataGrid* pGrid, int Column)
     if (focused < 0 || focused >= pGrid->columnCount())
         focused = Column;
     const QString campo = forms::CampoDaColuna(*pGrid, focused);
-    const QString direcao =
-        Iif(pGrid->column(focused).sortOrder() == ui::SortOrder::Ascending, QStringLiteral("DESC"), QStringLiteral("ASC"))
-            .toString();
+    const QString direcao = Iif(pGrid->column(focused).sortOrder() == ui::SortOrder::Ascending, QStringLiteral("DESC"),
+                                QStringLiteral("ASC"))
+                                .toString();
     // The query of the form's grid of that name.
     ui::DataGrid* grade = pGrid->objectName().isEmpty() ? nullptr : findChild<ui::DataGrid*>(pGrid->objectName());
     db::Query& query = forms::ConsultaDaGrade(grade ? *grade : *pGrid);

@@ -113,8 +113,8 @@ public:
     QAction* N2 = nullptr;
     QAction* Sair1 = nullptr;
 
-    db::Query* MainTable = nullptr;          // owned (Qt child)
-    ui::DataSource* DS_MainTable = nullptr;  // owned (Qt child)
+    db::Query* MainTable = nullptr;         // owned (Qt child)
+    ui::DataSource* DS_MainTable = nullptr; // owned (Qt child)
     db::UpdateSql UPD_MainTable;
     db::Query* Q_Criterio_Filtro2 = nullptr; // owned; rows live only in its cache
     db::UpdateSql Upd_Criterio;
@@ -125,7 +125,7 @@ public:
     bool NO_Insert = false;
     bool NO_Update = false;
     bool NO_Delete = false;
-    QPointer<ui::DataGrid> Grid;          // print references; the first set one is printed
+    QPointer<ui::DataGrid> Grid; // print references; the first set one is printed
     QPointer<ui::DataGrid> cxGridTV;
     QPointer<ui::DataGrid> cxGridBandTV;
 

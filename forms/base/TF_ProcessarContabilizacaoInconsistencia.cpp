@@ -1,14 +1,14 @@
 #include "forms/base/TF_ProcessarContabilizacaoInconsistencia.h"
 
-#include "session/SessaoBanco.h"
 #include "core/Convert.h"
 #include "db/Query.h"
+#include "report/Report.h"
 #include "session/ServerRoutines.h"
+#include "session/SessaoBanco.h"
 #include "session/TF_Erro.h"
 #include "ui/DataGrid.h"
 #include "ui/DataSource.h"
 #include "ui/Guard.h"
-#include "report/Report.h"
 
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -26,10 +26,9 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     Q_Inconsistencia = new db::Query(this);
     Q_Inconsistencia->setObjectName(QStringLiteral("Q_Inconsistencia"));
     Q_Inconsistencia->setDatabaseName(AliasSessao);
-    Q_Inconsistencia->setSql(QStringList{
-        QStringLiteral("SELECT I.*, SUBSTR(I.DESCRICAO_ERRO, 1, 250) DESCRICAO"),
-        QStringLiteral("  FROM ORVEX_FIS.INCONSISTENCIA_CONTABILIZACAO I"),
-        QStringLiteral(" ORDER BY I.DATA, I.ESPECIE")});
+    Q_Inconsistencia->setSql(QStringList{QStringLiteral("SELECT I.*, SUBSTR(I.DESCRICAO_ERRO, 1, 250) DESCRICAO"),
+                                         QStringLiteral("  FROM ORVEX_FIS.INCONSISTENCIA_CONTABILIZACAO I"),
+                                         QStringLiteral(" ORDER BY I.DATA, I.ESPECIE")});
     DS_Inconsistencia = new ui::DataSource(Q_Inconsistencia, this);
     DS_Inconsistencia->setObjectName(QStringLiteral("DS_Inconsistencia"));
 
@@ -60,8 +59,8 @@ void TF_ProcessarContabilizacaoInconsistencia::FormCreate()
 {
     TF_Single_Form5::FormCreate();
     sEmpresaContabil = NomeEmpresa(EmpresaAtual().toDouble());
-    sPeriodoContabil = core::dateToStr(DataHoraServidor().date()) + QStringLiteral(" a ")
-        + core::dateToStr(DataHoraServidor().date());
+    sPeriodoContabil =
+        core::dateToStr(DataHoraServidor().date()) + QStringLiteral(" a ") + core::dateToStr(DataHoraServidor().date());
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::FormShow()

@@ -31,10 +31,10 @@ public:
     ~TF_ProcessarContabilizacaoInconsistencia() override;
 
     QToolButton* B_Imprime = nullptr;
-    db::Query* Q_Inconsistencia = nullptr;   // owned (Qt child)
+    db::Query* Q_Inconsistencia = nullptr; // owned (Qt child)
     ui::DataSource* DS_Inconsistencia = nullptr;
     ui::DataGrid* cxGrid1 = nullptr;
-    QString sEmpresaContabil;                // company and period for the report
+    QString sEmpresaContabil; // company and period for the report
     QString sPeriodoContabil;
     std::unique_ptr<report::Report> Relatorio; // over Q_Inconsistencia
     report::Label* pplbEmpresa = nullptr;      // owned by Relatorio

@@ -30,9 +30,12 @@ void TF_ProcessarContabilizacaoInconsistencia::CriaRelatorio()
         bool quebra; // long texts wrap and the line grows
     };
     const Coluna colunas[] = {
-        {"Empresa", "CODIGO_EMPRESA", 0, 14, false},  {"Espécie", "ESPECIE", 15, 22, true},
-        {"Documento", "DOCUMENTO", 38, 25, true},     {"Descrição", "DESCRICAO_ERRO", 64, 80, true},
-        {"Data", "DATA", 145, 18, false},             {"Chave", "CHAVE", 164, w - 164, true},
+        {"Empresa", "CODIGO_EMPRESA", 0, 14, false},
+        {"Espécie", "ESPECIE", 15, 22, true},
+        {"Documento", "DOCUMENTO", 38, 25, true},
+        {"Descrição", "DESCRICAO_ERRO", 64, 80, true},
+        {"Data", "DATA", 145, 18, false},
+        {"Chave", "CHAVE", 164, w - 164, true},
     };
 
     Band& cabecalho = r.band(BandKind::PageHeader);
@@ -70,8 +73,8 @@ void TF_ProcessarContabilizacaoInconsistencia::CriaRelatorio()
     Band& rodape = r.band(BandKind::PageFooter);
     rodape.height = 6;
     rodape.add<Shape>(QStringLiteral("ppLine3"), QRectF(0, 0, w, 0.5), Shape::Kind::HorizontalLine);
-    auto& emissao = rodape.add<SystemData>(QStringLiteral("ppSystemVariable1"), QRectF(0, 1.5, 60, 4),
-                                           SystemData::Kind::Date);
+    auto& emissao =
+        rodape.add<SystemData>(QStringLiteral("ppSystemVariable1"), QRectF(0, 1.5, 60, 4), SystemData::Kind::Date);
     emissao.prefix = QStringLiteral("Emissão: ");
     auto& pagina = rodape.add<SystemData>(QStringLiteral("ppSystemVariable2"), QRectF(w - 40, 1.5, 40, 4),
                                           SystemData::Kind::PageNumber);

@@ -24,8 +24,9 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent)
 
     PopupMenu3 = new QMenu(this);
     PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
-    Sair1 = ui::addCommand(this, QStringLiteral("Sair1"), QStringLiteral("&Sair"), QKeySequence(Qt::Key_Escape),
-                           [this] { Sair1Click(); }, PopupMenu3);
+    Sair1 = ui::addCommand(
+        this, QStringLiteral("Sair1"), QStringLiteral("&Sair"), QKeySequence(Qt::Key_Escape), [this] { Sair1Click(); },
+        PopupMenu3);
 
     KeyPreview = ui::EnterAsTab::install(this);
     FormCreate();
@@ -42,13 +43,9 @@ void TF_Single_Form5::FormCreate()
     ui::interaction().processEvents();
 }
 
-void TF_Single_Form5::FormShow()
-{
-}
+void TF_Single_Form5::FormShow() {}
 
-void TF_Single_Form5::FormDestroy()
-{
-}
+void TF_Single_Form5::FormDestroy() {}
 
 void TF_Single_Form5::B_SairClick()
 {

@@ -16,9 +16,9 @@ struct Operador {
 };
 
 constexpr Operador Operadores[] = {
-    {"CONTENDO", "LIKE"},  {"INICIADO", "LIKE"},     {"FINALIZADO", "LIKE"}, {"IGUAL", "="},
-    {"DIFERENTE", "<>"},   {"MAIOR", ">"},           {"MAIOR IGUAL", ">="},  {"MENOR", "<"},
-    {"MENOR IGUAL", "<="}, {"ENTRE", "BETWEEN"},     {"DENTRO", "IN"},       {"NULO", "IS NULL"},
+    {"CONTENDO", "LIKE"},  {"INICIADO", "LIKE"}, {"FINALIZADO", "LIKE"}, {"IGUAL", "="},
+    {"DIFERENTE", "<>"},   {"MAIOR", ">"},       {"MAIOR IGUAL", ">="},  {"MENOR", "<"},
+    {"MENOR IGUAL", "<="}, {"ENTRE", "BETWEEN"}, {"DENTRO", "IN"},       {"NULO", "IS NULL"},
 };
 
 const Operador* achaOperador(const QString& palavra)
@@ -117,10 +117,10 @@ QString condicao(const Criterio& c, const CampoFiltro& campo, Parametros& params
         // Only a text field takes a pattern: in any other class it is no value.
         const QString texto = escapaLike(valor1);
         const QString padrao = palavra == QLatin1String("CONTENDO") ? QLatin1Char('%') + texto + QLatin1Char('%')
-                               : palavra == QLatin1String("INICIADO") ? texto + QLatin1Char('%')
-                                                                      : QLatin1Char('%') + texto;
+            : palavra == QLatin1String("INICIADO")                  ? texto + QLatin1Char('%')
+                                                                    : QLatin1Char('%') + texto;
         valor = params.valor(ehTexto(campo.kind) ? padrao : QLatin1Char('%') + valor1 + QLatin1Char('%'), campo.kind)
-                + QStringLiteral(" ESCAPE '\\'");
+            + QStringLiteral(" ESCAPE '\\'");
     } else if (palavra == QLatin1String("ENTRE")) {
         valor = params.valor(valor1, campo.kind);
         valor += QStringLiteral(" AND ") + params.valor(c.valor2.trimmed(), campo.kind);
@@ -173,7 +173,8 @@ FiltroMontado montaFiltro(const QStringList& sql, const std::vector<Criterio>& c
     bool primeira = true;
     for (const Criterio& c : criterios) {
         const QString nome = c.campo.trimmed();
-        const auto campo = std::find_if(campos.begin(), campos.end(), [&](const CampoFiltro& f) { return f.nome == nome; });
+        const auto campo =
+            std::find_if(campos.begin(), campos.end(), [&](const CampoFiltro& f) { return f.nome == nome; });
         if (campo == campos.end())
             criterioInvalido(QStringLiteral("unknown field: ") + nome);
         QString conector;

@@ -38,7 +38,11 @@ struct CampoFiltro {
 class FiltroInvalido : public std::runtime_error {
 public:
     enum class Motivo { DataInvalida, Criterio };
-    FiltroInvalido(Motivo motivo, const std::string& what) : std::runtime_error(what), motivo(motivo) {}
+    FiltroInvalido(Motivo motivo, const std::string& what)
+        : std::runtime_error(what)
+        , motivo(motivo)
+    {
+    }
     Motivo motivo;
 };
 

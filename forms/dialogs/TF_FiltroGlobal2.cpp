@@ -1,10 +1,10 @@
 #include "forms/dialogs/TF_FiltroGlobal2.h"
 
-#include "session/SessaoBanco.h"
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "db/SqlText.h"
 #include "forms/dialogs/FiltroSql.h"
+#include "session/SessaoBanco.h"
 #include "ui/DataGrid.h"
 #include "ui/DataSource.h"
 #include "ui/Guard.h"
@@ -259,8 +259,8 @@ void TF_FiltroGlobal2::carregaLinha()
         if (edit->text().trimmed() != valor)
             edit->setText(valor);
     }
-    for (QWidget* w : {static_cast<QWidget*>(CB_Conector), static_cast<QWidget*>(CB_Campo),
-                       static_cast<QWidget*>(CB_Operador)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(CB_Conector), static_cast<QWidget*>(CB_Campo), static_cast<QWidget*>(CB_Operador)})
         w->setEnabled(linha);
     // NULO takes no value; only ENTRE takes a second one.
     const bool semValor = !linha || operador == Nulo;

@@ -48,11 +48,11 @@ public:
     QFrame* ToolBar1 = nullptr;
     QToolButton* B_OK = nullptr;
     QToolButton* B_Cancela = nullptr;
-    QToolButton* B_Novo = nullptr;     // new criterion row
-    QToolButton* B_Exclui = nullptr;   // removes the current row
+    QToolButton* B_Novo = nullptr;   // new criterion row
+    QToolButton* B_Exclui = nullptr; // removes the current row
     ui::DataGrid* DBGrid1 = nullptr;
     QComboBox* CB_Conector = nullptr;
-    QComboBox* CB_Campo = nullptr;     // the field list
+    QComboBox* CB_Campo = nullptr; // the field list
     QComboBox* CB_Operador = nullptr;
     QLineEdit* E_Valor1 = nullptr;
     QLineEdit* E_Valor2 = nullptr;

@@ -1,10 +1,10 @@
 #include "forms/dialogs/TF_PesquisaGlobal.h"
 
-#include "session/SessaoBanco.h"
 #include "core/Abort.h"
 #include "db/Query.h"
 #include "db/SqlText.h"
 #include "forms/dialogs/WordSearchDialog.h"
+#include "session/SessaoBanco.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
 #include "ui/Interaction.h"
@@ -125,9 +125,8 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent)
     // After the grid's own handler, which flips the header's indicator.
     ui::connectGuarded(DBGrid1->view()->header(), &QHeaderView::sectionClicked, this,
                        &TF_PesquisaGlobal::DBGrid1TitleClick);
-    ui::connectGuarded(DBGrid1->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-        PopupMenu1->popup(DBGrid1->view()->viewport()->mapToGlobal(p));
-    });
+    ui::connectGuarded(DBGrid1->view(), &QWidget::customContextMenuRequested, this,
+                       [this](const QPoint& p) { PopupMenu1->popup(DBGrid1->view()->viewport()->mapToGlobal(p)); });
 }
 
 QVariant TF_PesquisaGlobal::Open()
@@ -207,8 +206,7 @@ void TF_PesquisaGlobal::reopen()
 
 QString TF_PesquisaGlobal::orderedStatement(const QString& statement, const QString& fieldName)
 {
-    static const QRegularExpression whereWord(QStringLiteral("\\bwhere\\b"),
-                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression whereWord(QStringLiteral("\\bwhere\\b"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression orderWords(QStringLiteral("\\border\\s+by\\b"),
                                                QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch where = whereWord.match(statement);

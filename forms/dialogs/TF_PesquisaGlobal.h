@@ -39,16 +39,16 @@ public:
     QFrame* ToolBar1 = nullptr;
     QToolButton* B_OK = nullptr;
     QToolButton* B_Cancela = nullptr;
-    QToolButton* B_Pesquisa = nullptr;   // "&Pesquisar"
+    QToolButton* B_Pesquisa = nullptr; // "&Pesquisar"
     QFrame* Panel1 = nullptr;
     QLineEdit* Word_Search = nullptr;
     QRadioButton* RadioConteudo = nullptr;
     QRadioButton* RadioIniciado = nullptr;
     QRadioButton* RadioFinalizado = nullptr;
     QMenu* PopupMenu1 = nullptr;
-    QAction* Pesquisar1 = nullptr;       // F3
-    QAction* OK1 = nullptr;              // Enter in the grid
-    QAction* Cancela1 = nullptr;         // Esc
+    QAction* Pesquisar1 = nullptr; // F3
+    QAction* OK1 = nullptr;        // Enter in the grid
+    QAction* Cancela1 = nullptr;   // Esc
 
     // 1-based column whose value Open returns.
     int ResultField = 1;

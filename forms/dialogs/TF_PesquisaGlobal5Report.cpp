@@ -1,9 +1,9 @@
 #include "forms/dialogs/TF_PesquisaGlobal5Report.h"
 
 #include "core/Convert.h"
-#include "forms/dialogs/TF_PesquisaGlobal5.h"
 #include "db/Query.h"
 #include "db/SqlText.h"
+#include "forms/dialogs/TF_PesquisaGlobal5.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
 #include "ui/Interaction.h"

@@ -17,11 +17,11 @@ class GridColumn;
 
 // The call of TF_PesquisaGlobal5Report. Back to these defaults after every call.
 struct TParametrosPesquisa {
-    QString Sql;                        // the caller's SELECT
-    QVariant ResultField = 1;           // 1-based; in multi-select counted after SEL
-    QVariant DefaultField = 2;          // preselected in the column list
-    QVariant DefaultOperator = 3;       // "Contendo"
-    QString nomeCampoAtivo;             // column holding 1 active / 0 inactive
+    QString Sql;                                    // the caller's SELECT
+    QVariant ResultField = 1;                       // 1-based; in multi-select counted after SEL
+    QVariant DefaultField = 2;                      // preselected in the column list
+    QVariant DefaultOperator = 3;                   // "Contendo"
+    QString nomeCampoAtivo;                         // column holding 1 active / 0 inactive
     dialogs::pgStyle Style = dialogs::pgWordSearch; // not used: the word search is always offered
     bool utilizaMultiplasSelecao = false;
 };
@@ -43,7 +43,7 @@ public:
 
     TParametrosPesquisa parametrosPesquisa;
 
-    ui::DataGrid* cxGrid1 = nullptr;       // the list (same as DBGrid1)
+    ui::DataGrid* cxGrid1 = nullptr; // the list (same as DBGrid1)
     QToolButton* B_Localiza = nullptr;
     QFrame* pnlAtivo = nullptr;
     QCheckBox* chkAtivos = nullptr;
@@ -80,7 +80,7 @@ private:
 
     db::UpdateSql m_semGravacao;
     bool m_multi = false;
-    QString m_pedidoAtivo;              // the flag's name as asked for (or ATIVO)
-    QString m_campoAtivo;               // the flag's field name in the result, empty when none
+    QString m_pedidoAtivo; // the flag's name as asked for (or ATIVO)
+    QString m_campoAtivo;  // the flag's field name in the result, empty when none
     QStringList m_resultado;
 };

@@ -1,8 +1,8 @@
 #include "forms/dialogs/WordSearchDialog.h"
 
-#include "session/SessaoBanco.h"
 #include "core/Abort.h"
 #include "db/Query.h"
+#include "session/SessaoBanco.h"
 #include "ui/DataGrid.h"
 #include "ui/Guard.h"
 #include "ui/Interaction.h"
@@ -39,7 +39,8 @@ constexpr int UsualHeight = 440;
 } // namespace
 
 WordSearchDialog::WordSearchDialog(const Options& options, QWidget* parent)
-    : QDialog(parent), m_options(options)
+    : QDialog(parent)
+    , m_options(options)
 {
     setObjectName(options.objectName);
     setWindowTitle(QStringLiteral("Pesquisa "));
@@ -165,9 +166,8 @@ WordSearchDialog::WordSearchDialog(const Options& options, QWidget* parent)
     // After the grid's own handler, which flips the header's indicator.
     ui::connectGuarded(DBGrid1->view()->header(), &QHeaderView::sectionClicked, this,
                        &WordSearchDialog::DBGrid1TitleClick);
-    ui::connectGuarded(DBGrid1->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-        PopupMenu1->popup(DBGrid1->view()->viewport()->mapToGlobal(p));
-    });
+    ui::connectGuarded(DBGrid1->view(), &QWidget::customContextMenuRequested, this,
+                       [this](const QPoint& p) { PopupMenu1->popup(DBGrid1->view()->viewport()->mapToGlobal(p)); });
     ui::connectGuarded(Word_Search, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         // The search on top of the usual editing commands.
         QMenu* menu = Word_Search->createStandardContextMenu();
@@ -296,9 +296,8 @@ void WordSearchDialog::Search()
     const CaseMode mode = caseMode();
     const dialogs::SearchPredicate predicate =
         dialogs::searchPredicate(op, dialogs::searchValue(Word_Search->text(), mode));
-    const QString condition =
-        QStringLiteral("WHERE ") + dialogs::searchColumn(column->name, column->kind, mode) + QLatin1Char(' ')
-        + predicate.sql;
+    const QString condition = QStringLiteral("WHERE ") + dialogs::searchColumn(column->name, column->kind, mode)
+        + QLatin1Char(' ') + predicate.sql;
     const QStringList lines = dialogs::withCondition(Query->sql(), QStringList{condition} + extraConditions());
     Query->close();
     Query->setSql(lines);

@@ -45,17 +45,17 @@ public:
     QToolButton* B_Cancela = nullptr;
     QFrame* Panel1 = nullptr;
     QLineEdit* Word_Search = nullptr;
-    QComboBox* ComboBox1 = nullptr;   // the statement's columns
-    QComboBox* ComboBox2 = nullptr;   // operators
+    QComboBox* ComboBox1 = nullptr; // the statement's columns
+    QComboBox* ComboBox2 = nullptr; // operators
     QRadioButton* RadioMaiuscula = nullptr;
     QRadioButton* RadioMinuscula = nullptr;
     QRadioButton* RadioIdentico = nullptr;
-    QMenu* PopupMenu1 = nullptr;      // grid
-    QAction* Localizar1 = nullptr;    // F3: search, then the grid
-    QAction* OK1 = nullptr;           // Enter in the grid
-    QAction* Cancela1 = nullptr;      // Esc
-    QMenu* PopupMenu2 = nullptr;      // search text
-    QAction* Localizar2 = nullptr;    // Enter in the search text
+    QMenu* PopupMenu1 = nullptr;   // grid
+    QAction* Localizar1 = nullptr; // F3: search, then the grid
+    QAction* OK1 = nullptr;        // Enter in the grid
+    QAction* Cancela1 = nullptr;   // Esc
+    QMenu* PopupMenu2 = nullptr;   // search text
+    QAction* Localizar2 = nullptr; // Enter in the search text
 
     // 1 while a word-search call runs, else 0.
     int tag() const { return m_tag; }
@@ -84,7 +84,7 @@ protected:
     struct Options {
         QString objectName;
         QStringList operators;
-        QString searchName;        // the search button
+        QString searchName; // the search button
         QString searchCaption;
         QString searchHint;
         bool searchNeedsText = false;
@@ -127,5 +127,5 @@ private:
 
     Options m_options;
     int m_tag = 0;
-    std::vector<Column> m_columns;   // the statement's fields at the last open
+    std::vector<Column> m_columns; // the statement's fields at the last open
 };

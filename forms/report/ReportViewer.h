@@ -43,11 +43,11 @@ public:
     void setZoom(ZoomMode mode, int percent = 100);
     ZoomMode zoomMode() const { return m_zoomMode; }
     int zoomPercent() const { return m_percent; }
-    double scale() const;          // 1.0 = 100 %
+    double scale() const; // 1.0 = 100 %
 
     int pageCount() const;
-    int page() const { return m_page; }  // from 1; 0 before generation
-    void gotoPage(int page);             // clamped
+    int page() const { return m_page; } // from 1; 0 before generation
+    void gotoPage(int page);            // clamped
     void firstPage() { gotoPage(1); }
     void priorPage() { gotoPage(m_page - 1); }
     void nextPage() { gotoPage(m_page + 1); }

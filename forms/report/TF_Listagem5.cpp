@@ -41,8 +41,8 @@ void TF_Listagem5::CriaRelatorio(ui::DataGrid& grid, TipoGrade tipo)
             continue;
         const ui::GridColumn& coluna = colunas.column(c);
         const db::Field* campo = dataSet->isActive() ? dataSet->findField(coluna.fieldName()) : nullptr;
-        const Qt::Alignment alinhamento =
-            (campo && alinhaDireita(campo->kind(), tipo) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+        const Qt::Alignment alinhamento = (campo && alinhaDireita(campo->kind(), tipo) ? Qt::AlignRight : Qt::AlignLeft)
+            | Qt::AlignVCenter;
         const QRectF r(ColumnHeaderBand1->contentRight(), 0, pxToMm(coluna.width()), ColumnHeaderBand1->height);
 
         auto& titulo = ColumnHeaderBand1->add<Label>(QStringLiteral("QRLabel_") + coluna.fieldName(), r,

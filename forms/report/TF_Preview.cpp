@@ -1,8 +1,8 @@
 #include "forms/report/TF_Preview.h"
 
 #include "forms/base/ToolBarFrame.h"
-#include "forms/report/ReportViewer.h"
 #include "forms/report/NomeArquivo.h"
+#include "forms/report/ReportViewer.h"
 #include "report/Render.h"
 #include "report/Report.h"
 #include "ui/Guard.h"
@@ -66,7 +66,8 @@ TF_Preview::TF_Preview(QWidget* parent)
     NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
     NumEdit1->setFixedWidth(60);
     NumEdit1->setValue(1);
-    bar.insert(captioned(bar.ToolBar1, L_Paginacao, QStringLiteral("L_Paginacao"), QStringLiteral("Paginação"), NumEdit1),
+    bar.insert(captioned(bar.ToolBar1, L_Paginacao, QStringLiteral("L_Paginacao"), QStringLiteral("Paginação"),
+                         NumEdit1),
                nullptr);
     B_Proxima = bar.addButton(QStringLiteral("B_Proxima"), QStringLiteral("▶"), QStringLiteral("Próxima página"));
     B_Ultima = bar.addButton(QStringLiteral("B_Ultima"), QStringLiteral("▶|"), QStringLiteral("Última página"));
@@ -95,17 +96,21 @@ TF_Preview::TF_Preview(QWidget* parent)
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Imprime1 = ui::addCommand(this, QStringLiteral("Imprime1"), QStringLiteral("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P),
-                              [this] { B_ImprimeClick(); }, PopupMenu1);
-    IrParaPagina1 = ui::addCommand(this, QStringLiteral("IrParaPagina1"), QStringLiteral("Ir para página ..."),
-                                   QKeySequence(Qt::CTRL | Qt::Key_G), [this] { NumEdit1->setFocus(Qt::ShortcutFocusReason); },
-                                   PopupMenu1);
-    Zoom1 = ui::addCommand(this, QStringLiteral("Zoom1"), QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z),
-                           [this] { AdrockComboBox1->setFocus(Qt::ShortcutFocusReason); }, PopupMenu1);
-    SalvaPdf1 = ui::addCommand(this, QStringLiteral("SalvaPdf1"), QStringLiteral("Salvar em PDF ..."),
-                               QKeySequence(Qt::CTRL | Qt::Key_S), [this] { B_SalvaPdfClick(); }, PopupMenu1);
-    Sair1 = ui::addCommand(this, QStringLiteral("Sair1"), QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape),
-                           [this] { close(); }, PopupMenu1);
+    Imprime1 = ui::addCommand(
+        this, QStringLiteral("Imprime1"), QStringLiteral("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P),
+        [this] { B_ImprimeClick(); }, PopupMenu1);
+    IrParaPagina1 = ui::addCommand(
+        this, QStringLiteral("IrParaPagina1"), QStringLiteral("Ir para página ..."), QKeySequence(Qt::CTRL | Qt::Key_G),
+        [this] { NumEdit1->setFocus(Qt::ShortcutFocusReason); }, PopupMenu1);
+    Zoom1 = ui::addCommand(
+        this, QStringLiteral("Zoom1"), QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z),
+        [this] { AdrockComboBox1->setFocus(Qt::ShortcutFocusReason); }, PopupMenu1);
+    SalvaPdf1 = ui::addCommand(
+        this, QStringLiteral("SalvaPdf1"), QStringLiteral("Salvar em PDF ..."), QKeySequence(Qt::CTRL | Qt::Key_S),
+        [this] { B_SalvaPdfClick(); }, PopupMenu1);
+    Sair1 = ui::addCommand(
+        this, QStringLiteral("Sair1"), QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape), [this] { close(); },
+        PopupMenu1);
 
     ui::connectGuarded(B_Sair, &QToolButton::clicked, this, [this] { close(); });
     ui::connectGuarded(B_Imprime, &QToolButton::clicked, this, [this] { B_ImprimeClick(); });
@@ -115,8 +120,10 @@ TF_Preview::TF_Preview(QWidget* parent)
     ui::connectGuarded(B_Proxima, &QToolButton::clicked, this, [this] { ppViewer1->nextPage(); });
     ui::connectGuarded(B_Ultima, &QToolButton::clicked, this, [this] { ppViewer1->lastPage(); });
     ui::connectGuarded(AdrockComboBox1, &QComboBox::activated, this, [this] { AdrockComboBox1Change(); });
-    ui::connectGuarded(ppViewer1, &forms::ReportViewer::pageChanged, this, [this](int page) { NumEdit1->setValue(page); });
-    ui::connectGuarded(ppViewer1, &forms::ReportViewer::statusChanged, this, [this](const QString& s) { L_Status->setText(s); });
+    ui::connectGuarded(ppViewer1, &forms::ReportViewer::pageChanged, this,
+                       [this](int page) { NumEdit1->setValue(page); });
+    ui::connectGuarded(ppViewer1, &forms::ReportViewer::statusChanged, this,
+                       [this](const QString& s) { L_Status->setText(s); });
     NumEdit1->installEventFilter(this);
     resize(800, 600);
 }
@@ -141,8 +148,12 @@ void TF_Preview::FormShow()
     // The list reads the zoom the viewer has (the listing opens on the whole page).
     using Z = forms::ReportViewer::ZoomMode;
     switch (ppViewer1->zoomMode()) {
-    case Z::PageWidth: AdrockComboBox1->setCurrentIndex(0); break;
-    case Z::WholePage: AdrockComboBox1->setCurrentIndex(1); break;
+    case Z::PageWidth:
+        AdrockComboBox1->setCurrentIndex(0);
+        break;
+    case Z::WholePage:
+        AdrockComboBox1->setCurrentIndex(1);
+        break;
     case Z::Percent: {
         const int i = AdrockComboBox1->findText(QString::number(ppViewer1->zoomPercent()) + QLatin1Char('%'));
         AdrockComboBox1->setCurrentIndex(i >= 0 ? i : 2);
@@ -193,8 +204,8 @@ void TF_Preview::B_SalvaPdfClick()
     report::Report* relatorio = ppViewer1->report();
     if (!relatorio)
         return;
-    QString arquivo = ui::interaction().saveFileName(QStringLiteral("Salvar"), QString(),
-                                                     QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"), this);
+    QString arquivo = ui::interaction().saveFileName(QStringLiteral("Salvar"), QString(), QStringLiteral("PDF (*.pdf)"),
+                                                     QStringLiteral("pdf"), this);
     if (arquivo.isEmpty())
         return;
     arquivo = comExtensao(arquivo, QStringLiteral("pdf"));
@@ -205,8 +216,8 @@ void TF_Preview::B_SalvaPdfClick()
         else
             report::writePdf(*relatorio, arquivo);
     }
-    ui::interaction().messageDlg(QStringLiteral("Relatório exportado com sucesso"), ui::DlgType::Information,
-                                 ui::mbOk, this);
+    ui::interaction().messageDlg(QStringLiteral("Relatório exportado com sucesso"), ui::DlgType::Information, ui::mbOk,
+                                 this);
 }
 
 bool TF_Preview::NumEdit1KeyDown(int key, Qt::KeyboardModifiers modifiers)

@@ -140,7 +140,8 @@ void TF_Print_Form5::exportar_excel2(db::Query* Q_Registro, const QString& camin
             AbreArquivoPlanilha(caminho_);
     } catch (const std::exception&) {
         ui::interaction().messageDlg(
-            QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou OpenOffice."),
+            QStringLiteral(
+                "Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou OpenOffice."),
             ui::DlgType::Information, ui::mbOk, this);
     }
 }
@@ -221,6 +222,7 @@ void TF_Print_Form5::AbreArquivoPlanilha(const QString& arquivo)
     if (AbreArquivo && AbreArquivo(arquivo))
         return;
     ui::interaction().messageBox(
-        QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\r\nVerifique se algum destes softwares estão instalado!"),
+        QStringLiteral(
+            "Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\r\nVerifique se algum destes softwares estão instalado!"),
         QStringLiteral(".:: Advertência ::."), ui::MsgIcon::Warning, ui::MsgButtons::Ok, this);
 }

@@ -43,8 +43,8 @@ public:
     bool BotaoClicado = false;
     std::function<void(QObject*)> EventoVisualizaFilho;
     std::function<void(QObject*)> EventoImprimeFilho;
-    db::Query* MainTable = nullptr;          // not owned; for descendants
-    report::Report* ppRelatorio = nullptr;   // not owned; for descendants
+    db::Query* MainTable = nullptr;        // not owned; for descendants
+    report::Report* ppRelatorio = nullptr; // not owned; for descendants
     int QuantidadeColunas = 0;
     QString forma_exportar;
     QString caminho;

@@ -30,8 +30,8 @@ public:
     QLineEdit* caminho = nullptr;
     QToolButton* b_arquivo = nullptr;
 
-    db::Query* Q_Registro = nullptr;         // not owned
-    report::Report* ppRelatorio = nullptr;   // not owned
+    db::Query* Q_Registro = nullptr;       // not owned
+    report::Report* ppRelatorio = nullptr; // not owned
     int NumeroTotalColunas = 0;
     TF_Print_Form5* F_Print_Form5 = nullptr; // owned
 

@@ -39,8 +39,8 @@ TF_Relatorio_Default5::TF_Relatorio_Default5()
     QRLabel4 = &QRBand4->add<Label>(QStringLiteral("QRLabel4"), QRectF(0, 2, 70, 5),
                                     QStringLiteral(" ORVEX - Sistemas Corporativos"));
     QRLabel5 = &QRBand4->add<Label>(QStringLiteral("QRLabel5"), QRectF(84, 2, 20, 5), QStringLiteral("Emissão:"));
-    QRSysData1 = &QRBand4->add<SystemData>(QStringLiteral("QRSysData1"), QRectF(104, 2, 40, 5),
-                                           SystemData::Kind::DateTime);
+    QRSysData1 =
+        &QRBand4->add<SystemData>(QStringLiteral("QRSysData1"), QRectF(104, 2, 40, 5), SystemData::Kind::DateTime);
     QRLabel6 = &QRBand4->add<Label>(QStringLiteral("QRLabel6"), QRectF(146, 2, 20, 5), QStringLiteral("Página:"));
     QRSysData2 = &QRBand4->add<SystemData>(QStringLiteral("QRSysData2"), QRectF(166, 2, w - 166, 5),
                                            SystemData::Kind::PageOfPages);

@@ -66,11 +66,11 @@ QString qryInventario()
 db::UpdateSql updInventario()
 {
     db::UpdateSql u;
-    u.modifySql = QStringList{QStringLiteral(
-        "UPDATE orvex_pcp.inventario SET data = :DATA, codigo_almoxarifado = :CODIGO_ALMOXARIFADO,"
-        " situacao = :SITUACAO, data_inicio_contagem = :DATA_INICIO_CONTAGEM,"
-        " data_fim_contagem = :DATA_FIM_CONTAGEM, data_base_estoque = :DATA_BASE_ESTOQUE,"
-        " custo_medio = :CUSTO_MEDIO WHERE id_inventario = :OLD_ID_INVENTARIO")};
+    u.modifySql = QStringList{
+        QStringLiteral("UPDATE orvex_pcp.inventario SET data = :DATA, codigo_almoxarifado = :CODIGO_ALMOXARIFADO,"
+                       " situacao = :SITUACAO, data_inicio_contagem = :DATA_INICIO_CONTAGEM,"
+                       " data_fim_contagem = :DATA_FIM_CONTAGEM, data_base_estoque = :DATA_BASE_ESTOQUE,"
+                       " custo_medio = :CUSTO_MEDIO WHERE id_inventario = :OLD_ID_INVENTARIO")};
     return u;
 }
 
@@ -100,7 +100,8 @@ linha AS (
       JOIN orvex_mat.material m ON m.codigo_material = p.codigo_material AND m.aplicacao_direta = 0
      WHERE i.id_inventario = cast(:id_inventario AS numeric)
        AND NOT EXISTS (SELECT 1 FROM leitura r WHERE r.sequencial_produto = ip.sequencial_produto))
-)") + QString::fromUtf8(saldo) + QStringLiteral("\n ORDER BY l.caso, l.codigo_produto"));
+)") + QString::fromUtf8(saldo)
+               + QStringLiteral("\n ORDER BY l.caso, l.codigo_produto"));
 }
 
 QString qryFechamentoFalhas()
@@ -143,7 +144,8 @@ linha AS (
       JOIN orvex_ven.produto p ON p.sequencial_produto = f.sequencial_produto
       LEFT JOIN orvex_pcp.inventario_produto ip
         ON ip.id_inventario = cast(:id_inventario AS numeric) AND ip.sequencial_produto = f.sequencial_produto)
-SELECT * FROM ()") + QString::fromUtf8(saldo) + QStringLiteral(R"(
+SELECT * FROM ()")
+               + QString::fromUtf8(saldo) + QStringLiteral(R"(
 UNION ALL
 -- Reads that resolved to no product: one line, present even without such reads.
 SELECT '0000000000', 'PRODUTO NÃO LOCALIZADO', '', (SELECT inv.codigo_almoxarifado FROM inv), NULL, 0, '4',
@@ -209,9 +211,10 @@ QString gravaAtualizar()
 
 QString insereControleContagem()
 {
-    return QStringLiteral("SELECT pkg_controle_cont_inventario.insere_controle_contagem(cast(:p_id_inventario AS numeric),"
-                          " cast(:p_numero_contagem_liberada AS numeric), cast(:p_data_liberacao AS timestamp),"
-                          " cast(:p_usuario_liberacao AS text), cast(:p_reenderecar AS numeric))");
+    return QStringLiteral(
+        "SELECT pkg_controle_cont_inventario.insere_controle_contagem(cast(:p_id_inventario AS numeric),"
+        " cast(:p_numero_contagem_liberada AS numeric), cast(:p_data_liberacao AS timestamp),"
+        " cast(:p_usuario_liberacao AS text), cast(:p_reenderecar AS numeric))");
 }
 
 QString finalizaCodbar()
@@ -228,8 +231,9 @@ QString desfazFinalizacao()
 
 QString situacaoGuardada()
 {
-    return QStringLiteral("SELECT situacao FROM orvex_pcp.inventario WHERE id_inventario = cast(:id_inventario AS numeric)"
-                          " FOR UPDATE");
+    return QStringLiteral(
+        "SELECT situacao FROM orvex_pcp.inventario WHERE id_inventario = cast(:id_inventario AS numeric)"
+        " FOR UPDATE");
 }
 
 } // namespace inventario::sql::fechamento

@@ -21,7 +21,8 @@ QString diferenca(const char* sim = "'S'", const char* nao = "'N'")
               OR (g.peso_estoque - g.peso_contagem) + (g.volume_estoque - g.volume_contagem) <> 0
               OR coalesce(g.id_camara_estoque <> g.id_camara_contagem, false)
               OR coalesce(g.id_pallet_estoque <> g.id_pallet_contagem, false)
-            THEN %1 ELSE %2 END)").arg(QString::fromUtf8(sim), QString::fromUtf8(nao));
+            THEN %1 ELSE %2 END)")
+        .arg(QString::fromUtf8(sim), QString::fromUtf8(nao));
 }
 
 } // namespace
@@ -112,7 +113,8 @@ SELECT g.*,
                        t.data_producao_contagem_pallet, t.data_validade_contagem_pallet,
                        t.volume_estoque, t.peso_estoque, t.volume_contagem, t.peso_contagem
                   FROM orvex_pcp.temp_contagem_endereco_pallet t
-                 WHERE)") + QLatin1String(linhasDaContagem) + QStringLiteral(R"() t
+                 WHERE)")
+        + QLatin1String(linhasDaContagem) + QStringLiteral(R"() t
          GROUP BY t.id_inventario, t.sequencial_produto, t.codigo_almoxarifado,
                   t.id_end_almoxarifado_estoque, t.id_camara_estoque, t.id_pallet_estoque,
                   t.id_end_almoxarifado_contagem, t.id_camara_contagem, t.id_pallet_contagem,
@@ -130,7 +132,8 @@ SELECT g.*,
               WHERE c.id_inventario = cast(:ID_INVENTARIO AS numeric)) l
  WHERE g.peso_contagem + g.peso_estoque > 0
    AND (coalesce(cast(:DIVERGENCIA AS numeric), 2) > 1
-        OR (cast(:DIVERGENCIA AS numeric) = 0) = ()") + diferenca() + QStringLiteral(R"( = 'S'))
+        OR (cast(:DIVERGENCIA AS numeric) = 0) = ()")
+        + diferenca() + QStringLiteral(R"( = 'S'))
  ORDER BY g.id_end_almoxarifado_estoque, ce.codigo_camara, g.id_end_almoxarifado_estoque, g.id_pallet_estoque,
           p.codigo_produto)");
 }
@@ -149,7 +152,8 @@ SELECT g.id_inventario, g.sequencial_produto, g.codigo_almoxarifado,
        g.realizar_contagem_pallet, g.realizar_contagem_endereco, g.reenderecar, g.atualizar_conforme_contagem,
        g.numero_contagem, g.volume_estoque, g.peso_estoque, g.volume_contagem, g.peso_contagem,
        p.codigo_produto, p.descricao descricao_produto,
-       )") + diferenca("'Sim'", "'Não'") + QStringLiteral(R"( diferenca
+       )")
+        + diferenca("'Sim'", "'Não'") + QStringLiteral(R"( diferenca
   FROM (SELECT t.id_inventario, t.sequencial_produto, t.codigo_almoxarifado,
                t.id_end_almoxarifado_estoque, t.id_camara_estoque, t.id_pallet_estoque,
                coalesce(t.id_end_almoxarifado_contagem, t.id_end_almoxarifado_estoque) id_end_almoxarifado_contagem,
@@ -160,7 +164,8 @@ SELECT g.id_inventario, g.sequencial_produto, g.codigo_almoxarifado,
                sum(coalesce(t.volume_estoque, 0)) volume_estoque, sum(coalesce(t.peso_estoque, 0)) peso_estoque,
                sum(coalesce(t.volume_contagem, 0)) volume_contagem, sum(coalesce(t.peso_contagem, 0)) peso_contagem
           FROM orvex_pcp.temp_contagem_endereco_pallet t
-         WHERE)") + QLatin1String(linhasDaContagem) + QStringLiteral(R"(
+         WHERE)")
+        + QLatin1String(linhasDaContagem) + QStringLiteral(R"(
          GROUP BY t.id_inventario, t.sequencial_produto, t.codigo_almoxarifado,
                   t.id_end_almoxarifado_estoque, t.id_camara_estoque, t.id_pallet_estoque,
                   coalesce(t.id_end_almoxarifado_contagem, t.id_end_almoxarifado_estoque),
@@ -200,7 +205,8 @@ SELECT DISTINCT coalesce(t.id_camara_estoque, 0) id_camara_estoque,
                         AND coalesce(ic.numero_contagem, 1) = t.numero_contagem
                       LIMIT 1) ic ON true
   LEFT JOIN orvex_pcp.lote_entrada lc ON lc.id_lote_entrada = ic.id_lote_entrada
- WHERE)") + QLatin1String(linhasDaContagem) + QStringLiteral(R"(
+ WHERE)")
+        + QLatin1String(linhasDaContagem) + QStringLiteral(R"(
    AND t.peso_contagem + t.peso_estoque > 0
  ORDER BY 1, 2, 3, 4, 5)");
 }
@@ -233,7 +239,8 @@ SELECT t.id_end_almoxarifado_estoque, t.id_camara_estoque, t.id_pallet_estoque,
           t.id_end_almoxarifado_contagem, t.id_camara_contagem, t.id_pallet_contagem,
           t.volume_contagem_pallet, t.peso_contagem_pallet) g
  WHERE g.peso_contagem + g.peso_estoque > 0
-   AND)") + diferenca() + QStringLiteral(" = 'S'");
+   AND)")
+        + diferenca() + QStringLiteral(" = 'S'");
 }
 
 QString geraTempContagem()

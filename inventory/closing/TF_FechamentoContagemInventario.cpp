@@ -52,21 +52,27 @@ void montaLista(ui::DataGrid& g)
     g.addColumn(QStringLiteral("ATUALIZAR"), QStringLiteral("Atualizar"), 55).setCheckBox().setBand(produtos);
     g.addColumn(QStringLiteral("CODIGO_PRODUTO"), QStringLiteral("Produto"), 80).setBand(produtos).setReadOnly(true);
     g.addColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 260).setBand(produtos).setReadOnly(true);
-    g.addColumn(QStringLiteral("CODIGO_UNIDADE_MEDIDA"), QStringLiteral("Und."), 40).setBand(produtos).setReadOnly(true);
+    g.addColumn(QStringLiteral("CODIGO_UNIDADE_MEDIDA"), QStringLiteral("Und."), 40)
+        .setBand(produtos)
+        .setReadOnly(true);
     g.addColumn(QStringLiteral("SALDO_QUANTIDADE"), QStringLiteral("Qtde."), 70).setBand(saldo).setReadOnly(true);
     g.addColumn(QStringLiteral("SALDO_PESO"), QStringLiteral("Peso"), 80).setBand(saldo).setReadOnly(true);
     g.addColumn(QStringLiteral("QUANTIDADE_CONTAGEM"), QStringLiteral("Qtde."), 70).setBand(contagem).setReadOnly(true);
     g.addColumn(QStringLiteral("PESO_CONTAGEM"), QStringLiteral("Peso"), 80).setBand(contagem).setReadOnly(true);
-    g.addColumn(QStringLiteral("QUANTIDADE_DIFERENCA"), QStringLiteral("Qtde."), 70).setBand(diferenca).setReadOnly(true);
+    g.addColumn(QStringLiteral("QUANTIDADE_DIFERENCA"), QStringLiteral("Qtde."), 70)
+        .setBand(diferenca)
+        .setReadOnly(true);
     g.addColumn(QStringLiteral("PESO_DIFERENCA"), QStringLiteral("Peso"), 80).setBand(diferenca).setReadOnly(true);
     // Wide enough for the longest critique in the grid's font.
-    const int larguraCritica = g.fontMetrics().horizontalAdvance(
-                                   QStringLiteral("(003) Lido código EAN de produto com unidade de medida peso"))
-                               + 2 * g.fontMetrics().averageCharWidth();
+    const int larguraCritica =
+        g.fontMetrics().horizontalAdvance(QStringLiteral("(003) Lido código EAN de produto com unidade de medida peso"))
+        + 2 * g.fontMetrics().averageCharWidth();
     g.addColumn(QStringLiteral("CRITICA"), QStringLiteral("Crítica"), std::max(260, larguraCritica))
         .setBand(critica)
         .setReadOnly(true);
-    g.addColumn(QStringLiteral("SEQUENCIAL_PRODUTO"), QStringLiteral("Sequencial"), 60).setVisible(false).setReadOnly(true);
+    g.addColumn(QStringLiteral("SEQUENCIAL_PRODUTO"), QStringLiteral("Sequencial"), 60)
+        .setVisible(false)
+        .setReadOnly(true);
     g.addColumn(QStringLiteral("CASO"), QStringLiteral("Caso"), 30).setVisible(false).setReadOnly(true);
 }
 
@@ -98,9 +104,9 @@ TF_FechamentoContagemInventario::TF_FechamentoContagemInventario(QWidget* pOwner
     setObjectName(QStringLiteral("F_FechamentoContagemInventario"));
     setWindowTitle(QStringLiteral("Fechamento Contagem Inventário"));
 
-    SpB_LiberaProximaContagem = addToolButton(QStringLiteral("SpB_LiberaProximaContagem"),
-                                              QStringLiteral("&Liberar Próxima Contagem"),
-                                              QStringLiteral("Liberar a próxima contagem"), QStringLiteral("next"), B_Sair);
+    SpB_LiberaProximaContagem =
+        addToolButton(QStringLiteral("SpB_LiberaProximaContagem"), QStringLiteral("&Liberar Próxima Contagem"),
+                      QStringLiteral("Liberar a próxima contagem"), QStringLiteral("next"), B_Sair);
     btnFecharInventario = addToolButton(QStringLiteral("btnFecharInventario"), QStringLiteral("Finalizar"),
                                         QStringLiteral("Finalizar o inventário"), QStringLiteral("ok"), B_Sair);
     btnReabrirInventario = addToolButton(QStringLiteral("btnReabrirInventario"), QStringLiteral("&Reabrir"),
@@ -119,11 +125,15 @@ TF_FechamentoContagemInventario::TF_FechamentoContagemInventario(QWidget* pOwner
     qryInventario->setCachedUpdates(true);
     qryInventario->afterOpen = [this] { qryInventarioAfterOpen(); };
     qryFechamento = inventario::consultaSessao(this, QStringLiteral("qryFechamento"), sqlf::qryFechamento());
-    qryFechamentoFalhas = inventario::consultaSessao(this, QStringLiteral("qryFechamentoFalhas"), sqlf::qryFechamentoFalhas());
-    qryFechamentoItem = inventario::consultaSessao(this, QStringLiteral("qryFechamentoItem"), sqlf::qryFechamentoItem());
-    qryFechamentoItemFalhas = inventario::consultaSessao(this, QStringLiteral("qryFechamentoItemFalhas"), sqlf::qryFechamentoItemFalhas());
+    qryFechamentoFalhas =
+        inventario::consultaSessao(this, QStringLiteral("qryFechamentoFalhas"), sqlf::qryFechamentoFalhas());
+    qryFechamentoItem =
+        inventario::consultaSessao(this, QStringLiteral("qryFechamentoItem"), sqlf::qryFechamentoItem());
+    qryFechamentoItemFalhas =
+        inventario::consultaSessao(this, QStringLiteral("qryFechamentoItemFalhas"), sqlf::qryFechamentoItemFalhas());
     qryExec = inventario::consultaSessao(this, QStringLiteral("qryExec"), QString());
-    Q_PreparaDados = inventario::consultaSessao(this, QStringLiteral("Q_PreparaDados"), inventario::sql::preparaDados());
+    Q_PreparaDados =
+        inventario::consultaSessao(this, QStringLiteral("Q_PreparaDados"), inventario::sql::preparaDados());
     for (db::Query* q : {qryFechamento, qryFechamentoFalhas}) {
         q->beforeOpen = [this, q] { mastersBeforeOpen(*q); };
         q->afterOpen = [q] { formatosLista(*q); };
@@ -229,17 +239,21 @@ void TF_FechamentoContagemInventario::PreparaDados(const QDate& data, double cod
 void TF_FechamentoContagemInventario::qryInventarioAfterOpen()
 {
     m_situacaoLida = qryInventario->isEmpty()
-        ? -1 : static_cast<int>(qryInventario->fieldByName(QStringLiteral("SITUACAO")).asInteger());
-    V_NumeroContagem = static_cast<int>(qryInventario->fieldByName(QStringLiteral("NUMERO_CONTAGEM_LIBERADA")).asInteger());
+        ? -1
+        : static_cast<int>(qryInventario->fieldByName(QStringLiteral("SITUACAO")).asInteger());
+    V_NumeroContagem =
+        static_cast<int>(qryInventario->fieldByName(QStringLiteral("NUMERO_CONTAGEM_LIBERADA")).asInteger());
     inventario::preparaSeletor(*SpinEditContagem, V_NumeroContagem);
     SpinEditContagemChange();
 }
 
 void TF_FechamentoContagemInventario::mastersBeforeOpen(db::Query& q)
 {
-    q.paramByName(QStringLiteral("id_inventario")).setAsFloat(qryInventario->fieldByName(QStringLiteral("ID_INVENTARIO")).asFloat());
+    q.paramByName(QStringLiteral("id_inventario"))
+        .setAsFloat(qryInventario->fieldByName(QStringLiteral("ID_INVENTARIO")).asFloat());
     q.paramByName(QStringLiteral("numero_contagem")).setAsInteger(SpinEditContagem->value());
-    q.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(qryInventario->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
+    q.paramByName(QStringLiteral("codigo_empresa"))
+        .setAsFloat(qryInventario->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
 }
 
 void TF_FechamentoContagemInventario::detailsBeforeOpen(db::Query& q)
@@ -279,7 +293,8 @@ void TF_FechamentoContagemInventario::habilitaBotoes()
 {
     const int n = SpinEditContagem->value();
     const int nc = qryInventario->isActive()
-        ? static_cast<int>(qryInventario->fieldByName(QStringLiteral("NUMERO_CONTAGEM")).asInteger()) : 0;
+        ? static_cast<int>(qryInventario->fieldByName(QStringLiteral("NUMERO_CONTAGEM")).asInteger())
+        : 0;
     SpB_LiberaProximaContagem->setEnabled(m_finalizar && m_situacaoLida == 1 && n >= V_NumeroContagem
                                           && nc > V_NumeroContagem);
     btnFecharInventario->setEnabled(n >= V_NumeroContagem);
@@ -301,7 +316,8 @@ void TF_FechamentoContagemInventario::GravaAtualizar(const QString& produto, int
     qryExec->close();
     qryExec->setSql(sqlf::gravaAtualizar());
     qryExec->paramByName(QStringLiteral("atualizar")).setAsInteger(valor);
-    qryExec->paramByName(QStringLiteral("id_inventario")).setAsFloat(qryInventario->fieldByName(QStringLiteral("ID_INVENTARIO")).asFloat());
+    qryExec->paramByName(QStringLiteral("id_inventario"))
+        .setAsFloat(qryInventario->fieldByName(QStringLiteral("ID_INVENTARIO")).asFloat());
     qryExec->paramByName(QStringLiteral("sequencial_produto")).setAsInteger(sequencial);
     qryExec->execSQL();
 }
@@ -344,8 +360,10 @@ void TF_FechamentoContagemInventario::MarcaTodos(int modo)
             "UPDATE orvex_pcp.inventario_produto ip SET atualizar = v.atualizar"
             "  FROM unnest(cast(:produtos AS numeric[]), cast(:valores AS numeric[])) v(sequencial_produto, atualizar)"
             " WHERE ip.id_inventario = cast(:id_inventario AS numeric) AND ip.sequencial_produto = v.sequencial_produto"));
-        qryExec->paramByName(QStringLiteral("produtos")).setAsString(QLatin1Char('{') + produtos.join(QLatin1Char(',')) + QLatin1Char('}'));
-        qryExec->paramByName(QStringLiteral("valores")).setAsString(QLatin1Char('{') + valores.join(QLatin1Char(',')) + QLatin1Char('}'));
+        qryExec->paramByName(QStringLiteral("produtos"))
+            .setAsString(QLatin1Char('{') + produtos.join(QLatin1Char(',')) + QLatin1Char('}'));
+        qryExec->paramByName(QStringLiteral("valores"))
+            .setAsString(QLatin1Char('{') + valores.join(QLatin1Char(',')) + QLatin1Char('}'));
         qryExec->paramByName(QStringLiteral("id_inventario")).setAsFloat(m_idInventario);
         qryExec->execSQL();
     }
@@ -375,16 +393,17 @@ void TF_FechamentoContagemInventario::confereSituacao()
     const bool igual = !qryExec->isEmpty() && qryExec->field(0).asInteger() == m_situacaoLida;
     qryExec->close();
     if (!igual)
-        throw std::runtime_error(QStringLiteral("Atenção! A situação deste inventário foi alterada por outro usuário "
-                                                "enquanto esta tela estava aberta. Nada foi gravado; feche a tela e confira a "
-                                                "situação atual.")
-                                     .toStdString());
+        throw std::runtime_error(
+            QStringLiteral("Atenção! A situação deste inventário foi alterada por outro usuário "
+                           "enquanto esta tela estava aberta. Nada foi gravado; feche a tela e confira a "
+                           "situação atual.")
+                .toStdString());
 }
 
 void TF_FechamentoContagemInventario::SpB_LiberaProximaContagemClick()
 {
-    if (ui::interaction().messageBox(QStringLiteral("Deseja realizar a liberação para a próxima contagem  ?"), Confirmacao,
-                                     ui::MsgIcon::Information, ui::MsgButtons::YesNo, this)
+    if (ui::interaction().messageBox(QStringLiteral("Deseja realizar a liberação para a próxima contagem  ?"),
+                                     Confirmacao, ui::MsgIcon::Information, ui::MsgButtons::YesNo, this)
         != ui::mrYes)
         return;
     try {
@@ -435,9 +454,11 @@ void TF_FechamentoContagemInventario::btnFecharInventarioClick()
 {
     const db::Query& cab = *qryInventario;
     const double totalQtde = qryFechamento->isActive() && !qryFechamento->isEmpty()
-        ? qryFechamento->fieldByName(QStringLiteral("TOTAL_DIFERENCA_QTDE")).asFloat() : 0;
+        ? qryFechamento->fieldByName(QStringLiteral("TOTAL_DIFERENCA_QTDE")).asFloat()
+        : 0;
     const double totalPeso = qryFechamento->isActive() && !qryFechamento->isEmpty()
-        ? qryFechamento->fieldByName(QStringLiteral("TOTA_DIFERENCA_PESO")).asFloat() : 0;
+        ? qryFechamento->fieldByName(QStringLiteral("TOTA_DIFERENCA_PESO")).asFloat()
+        : 0;
     const qlonglong nc = cab.fieldByName(QStringLiteral("NUMERO_CONTAGEM")).asInteger();
     const qlonglong ultima = cab.fieldByName(QStringLiteral("ULTIMA_CONTAGEM")).asInteger();
     if ((totalQtde != 0 || totalPeso != 0) && nc > ultima) {
@@ -450,10 +471,11 @@ void TF_FechamentoContagemInventario::btnFecharInventarioClick()
     const QDate hoje = DataHoraServidor().date();
     const QDate base = cab.fieldByName(QStringLiteral("DATA_BASE_ESTOQUE")).asDate();
     if (base.isValid() && base > hoje) {
-        ui::interaction().messageDlg(QStringLiteral("Atenção! Não é possível finalizar o Inventário pois a Data Base do "
-                                                    "Estoque é maior que ")
-                                         + core::dateToStr(hoje) + QLatin1Char('.'),
-                                     ui::DlgType::Error, ui::mbOk, this);
+        ui::interaction().messageDlg(
+            QStringLiteral("Atenção! Não é possível finalizar o Inventário pois a Data Base do "
+                           "Estoque é maior que ")
+                + core::dateToStr(hoje) + QLatin1Char('.'),
+            ui::DlgType::Error, ui::mbOk, this);
         core::abort();
     }
     if (ui::interaction().messageDlg(QStringLiteral("O saldo de estoque dos produtos selecionados serão atualizados "
@@ -464,8 +486,8 @@ void TF_FechamentoContagemInventario::btnFecharInventarioClick()
     if (!mudaSituacao(2, DataHoraServidor(), sqlf::finalizaCodbar(),
                       QStringLiteral("Finalizando o inventário: ajustando o estoque dos produtos marcados ...")))
         return;
-    ui::interaction().messageBox(QStringLiteral("Finalizado com sucesso o processo de Contagem do Inventário!"), Informacao,
-                                 ui::MsgIcon::Information, ui::MsgButtons::Ok, this);
+    ui::interaction().messageBox(QStringLiteral("Finalizado com sucesso o processo de Contagem do Inventário!"),
+                                 Informacao, ui::MsgIcon::Information, ui::MsgButtons::Ok, this);
     done(ui::mrOk);
 }
 
@@ -481,8 +503,8 @@ void TF_FechamentoContagemInventario::btnReabrirInventarioClick()
     if (!mudaSituacao(1, QDateTime(), sqlf::desfazFinalizacao(),
                       QStringLiteral("Reabrindo o inventário: excluindo os lançamentos de estoque ...")))
         return;
-    ui::interaction().messageBox(QStringLiteral("Reaberto com sucesso o processo de Contagem dos Produtos!"), Informacao,
-                                 ui::MsgIcon::Information, ui::MsgButtons::Ok, this);
+    ui::interaction().messageBox(QStringLiteral("Reaberto com sucesso o processo de Contagem dos Produtos!"),
+                                 Informacao, ui::MsgIcon::Information, ui::MsgButtons::Ok, this);
     try {
         ModoFinalizar(true);
         db::Query& cab = *qryInventario;

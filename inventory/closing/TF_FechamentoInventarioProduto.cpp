@@ -62,12 +62,15 @@ void montaProduto(ui::DataGrid& g)
         if (g.column(c).fieldName() != Atualizar)
             g.column(c).setReadOnly(true);
     for (const char* n : {"VOLUME_ESTOQUE", "VOLUME_CONTAGEM"})
-        g.columnByField(QString::fromLatin1(n))->setFooterSummary(ui::SummaryKind::Sum, QStringLiteral(",0"))
+        g.columnByField(QString::fromLatin1(n))
+            ->setFooterSummary(ui::SummaryKind::Sum, QStringLiteral(",0"))
             .setGroupSummary(ui::SummaryKind::Sum, QStringLiteral(",0"));
     for (const char* n : {"PESO_ESTOQUE", "PESO_CONTAGEM"})
-        g.columnByField(QString::fromLatin1(n))->setFooterSummary(ui::SummaryKind::Sum, QStringLiteral(",0.000"))
+        g.columnByField(QString::fromLatin1(n))
+            ->setFooterSummary(ui::SummaryKind::Sum, QStringLiteral(",0.000"))
             .setGroupSummary(ui::SummaryKind::Sum, QStringLiteral(",0.000"));
-    g.columnByField(QStringLiteral("ID_PALLET_ESTOQUE"))->setFooterSummary(ui::SummaryKind::Count, QStringLiteral(",0"))
+    g.columnByField(QStringLiteral("ID_PALLET_ESTOQUE"))
+        ->setFooterSummary(ui::SummaryKind::Count, QStringLiteral(",0"))
         .setGroupSummary(ui::SummaryKind::Count, QStringLiteral(",0"));
     g.setFooterVisible(true);
     g.setGroupFooterVisible(true);
@@ -119,22 +122,26 @@ TF_FechamentoInventarioProduto::TF_FechamentoInventarioProduto(QWidget* pOwner, 
     setObjectName(QStringLiteral("F_FechamentoInventarioProduto"));
     setWindowTitle(QStringLiteral("Fechamento Contagem por Produto e Almoxarifado"));
 
-    SpB_LiberaProximaContagem = addToolButton(QStringLiteral("SpB_LiberaProximaContagem"),
-                                              QStringLiteral("&Liberar Próxima Contagem"),
-                                              QStringLiteral("Liberar a próxima contagem"), QStringLiteral("next"), B_Sair);
+    SpB_LiberaProximaContagem =
+        addToolButton(QStringLiteral("SpB_LiberaProximaContagem"), QStringLiteral("&Liberar Próxima Contagem"),
+                      QStringLiteral("Liberar a próxima contagem"), QStringLiteral("next"), B_Sair);
     SpB_Finalizar = addToolButton(QStringLiteral("SpB_Finalizar"), QStringLiteral("&Finalizar"),
                                   QStringLiteral("Finalizar o inventário"), QStringLiteral("ok"), B_Sair);
-    ui::connectGuarded(SpB_LiberaProximaContagem, &QToolButton::clicked, this, [this] { SpB_LiberaProximaContagemClick(); });
+    ui::connectGuarded(SpB_LiberaProximaContagem, &QToolButton::clicked, this,
+                       [this] { SpB_LiberaProximaContagemClick(); });
     ui::connectGuarded(SpB_Finalizar, &QToolButton::clicked, this, [this] { SpB_FinalizarClick(); });
 
     // Queries ----------------------------------------------------------------
-    Q_InventarioProduto = inventario::consultaSessao(this, QStringLiteral("Q_InventarioProduto"), sqlp::Q_InventarioProduto());
+    Q_InventarioProduto =
+        inventario::consultaSessao(this, QStringLiteral("Q_InventarioProduto"), sqlp::Q_InventarioProduto());
     Q_InventarioProduto->afterOpen = [this] { Q_InventarioProdutoAfterOpen(); };
     Q_Camaras = inventario::consultaSessao(this, QStringLiteral("Q_Camaras"), sqlp::Q_Camaras());
     Q_Contagem = inventario::consultaSessao(this, QStringLiteral("Q_Contagem"), sqlp::Q_Contagem());
     Q_ProdutoPallet = inventario::consultaSessao(this, QStringLiteral("Q_ProdutoPallet"), sqlp::Q_ProdutoPallet());
-    Q_ProdutoEtiqueta = inventario::consultaSessao(this, QStringLiteral("Q_ProdutoEtiqueta"), sqlp::Q_ProdutoEtiqueta());
-    Q_VerificaDivergencia = inventario::consultaSessao(this, QStringLiteral("Q_VerificaDivergencia"), sqlp::Q_VerificaDivergencia());
+    Q_ProdutoEtiqueta =
+        inventario::consultaSessao(this, QStringLiteral("Q_ProdutoEtiqueta"), sqlp::Q_ProdutoEtiqueta());
+    Q_VerificaDivergencia =
+        inventario::consultaSessao(this, QStringLiteral("Q_VerificaDivergencia"), sqlp::Q_VerificaDivergencia());
     m_exec = inventario::consultaSessao(this, QStringLiteral("Q_Exec"), QString());
     Q_Camaras->beforeOpen = [this] {
         Q_Camaras->paramByName(QStringLiteral("ID_INVENTARIO")).setAsFloat(idInventario());
@@ -212,7 +219,8 @@ TF_FechamentoInventarioProduto::TF_FechamentoInventarioProduto(QWidget* pOwner, 
         if (row < 0 || !Q_ProdutoPallet->isActive())
             return;
         const auto valor = [&](const char* campo) {
-            return Q_ProdutoPallet->valueAt(row, Q_ProdutoPallet->fieldByName(QString::fromLatin1(campo)).index()).toDouble();
+            return Q_ProdutoPallet->valueAt(row, Q_ProdutoPallet->fieldByName(QString::fromLatin1(campo)).index())
+                .toDouble();
         };
         V_Id_EnderecoAlmoxarifadoEstoque = valor("ID_END_ALMOXARIFADO_ESTOQUE");
         V_Id_PalletEstoque = valor("ID_PALLET_ESTOQUE");

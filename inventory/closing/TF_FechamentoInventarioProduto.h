@@ -53,7 +53,8 @@ public:
     // finaliza: saves the inventory's header as finished with the given count
     // and adjusts the stock, inside the transaction the closing opened (the
     // detail form's finish); without one, finalizing is refused.
-    TF_FechamentoInventarioProduto(QWidget* pOwner, double pIdInventario, std::function<void(int numeroContagem)> finaliza);
+    TF_FechamentoInventarioProduto(QWidget* pOwner, double pIdInventario,
+                                   std::function<void(int numeroContagem)> finaliza);
     ~TF_FechamentoInventarioProduto() override;
 
     // Registers the opener the inventory detail form calls.

@@ -68,7 +68,8 @@ void TF_FechamentoInventarioProduto::MarcaProduto(int row)
     if (row < 0 || row >= c.recordCount())
         return;
     db::Query& q = exec(sqlp::marcaProduto());
-    q.paramByName(QStringLiteral("valor")).setAsInteger(static_cast<int>(numero(c, row, "ATUALIZAR_CONFORME_CONTAGEM")));
+    q.paramByName(QStringLiteral("valor"))
+        .setAsInteger(static_cast<int>(numero(c, row, "ATUALIZAR_CONFORME_CONTAGEM")));
     q.paramByName(QStringLiteral("id_inventario")).setAsFloat(idInventario());
     q.paramByName(QStringLiteral("sequencial_produto")).setAsFloat(numero(c, row, "SEQUENCIAL_PRODUTO"));
     q.paramByName(QStringLiteral("tipo_operacao")).setAsString(tipoOperacao());
@@ -102,7 +103,8 @@ void TF_FechamentoInventarioProduto::AtualizaPallet()
     db::Query& q = exec(sqlp::atualizaPallet());
     q.paramByName(QStringLiteral("valor")).setAsInteger(static_cast<int>(p.fieldByName(Atualizar).asInteger()));
     q.paramByName(QStringLiteral("id_inventario")).setAsFloat(idInventario());
-    q.paramByName(QStringLiteral("sequencial_produto")).setAsFloat(p.fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).asFloat());
+    q.paramByName(QStringLiteral("sequencial_produto"))
+        .setAsFloat(p.fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).asFloat());
     q.paramByName(QStringLiteral("id_endereco")).setAsFloat(V_Id_EnderecoAlmoxarifadoEstoque);
     q.paramByName(QStringLiteral("id_pallet")).setAsFloat(V_Id_PalletEstoque);
     q.paramByName(QStringLiteral("id_camara")).setAsFloat(V_Id_CamaraEstoque);
@@ -168,10 +170,11 @@ void TF_FechamentoInventarioProduto::confereMarcas(bool trava)
     if (!marcasAlteradas(trava))
         return;
     AtualizaTela();
-    throw std::runtime_error(QStringLiteral("Atenção! As marcações desta contagem foram alteradas por outro usuário "
-                                            "enquanto esta tela estava aberta. Nada foi gravado; a tela foi atualizada, "
-                                            "confira as marcações e finalize novamente.")
-                                 .toStdString());
+    throw std::runtime_error(
+        QStringLiteral("Atenção! As marcações desta contagem foram alteradas por outro usuário "
+                       "enquanto esta tela estava aberta. Nada foi gravado; a tela foi atualizada, "
+                       "confira as marcações e finalize novamente.")
+            .toStdString());
 }
 
 // ---------------------------------------------------------------- release
@@ -181,13 +184,14 @@ void TF_FechamentoInventarioProduto::SpB_LiberaProximaContagemClick()
     const double id = idInventario();
     const int n = N();
     if (!ExisteContagem(n, id)) {
-        ui::interaction().messageDlg(QStringLiteral("Atenção! Não é possível Liberar Próxima Contagem para esse Inventário "
-                                                    "pois não foi realizado nenhuma contagem ainda. Por favor verifique!"),
-                                     ui::DlgType::Error, ui::mbOk, this);
+        ui::interaction().messageDlg(
+            QStringLiteral("Atenção! Não é possível Liberar Próxima Contagem para esse Inventário "
+                           "pois não foi realizado nenhuma contagem ainda. Por favor verifique!"),
+            ui::DlgType::Error, ui::mbOk, this);
         core::abort();
     }
-    if (ui::interaction().messageBox(QStringLiteral("Deseja realizar a liberação para a próxima contagem  ?"), Confirmacao,
-                                     ui::MsgIcon::Information, ui::MsgButtons::YesNo, this)
+    if (ui::interaction().messageBox(QStringLiteral("Deseja realizar a liberação para a próxima contagem  ?"),
+                                     Confirmacao, ui::MsgIcon::Information, ui::MsgButtons::YesNo, this)
         != ui::mrYes)
         return;
     int reenderecar = 0;
@@ -238,11 +242,12 @@ void TF_FechamentoInventarioProduto::SpB_FinalizarClick()
     // marked the finish adjusts nothing, and the question says so.
     const bool semAjuste = (P() != 0 || E() != 0) && marcasGuardadas(n).marcadas == 0;
     if (ui::interaction().messageBox(
-            semAjuste ? QStringLiteral("Deseja finalizar a contagem de Produtos?\r\rObs: \"Nenhuma linha está marcada em "
-                                       "Atualizar Conforme Contagem: o estoque NÃO será ajustado\".\rO inventário será "
-                                       "apenas finalizado.")
-                      : QStringLiteral("Deseja finalizar a contagem de Produtos?\r\rObs: \"O estoque será ajustado de acordo "
-                                       "com as etiquetas lidas\".\rEste processo poderá demorar alguns minutos ..."),
+            semAjuste
+                ? QStringLiteral("Deseja finalizar a contagem de Produtos?\r\rObs: \"Nenhuma linha está marcada em "
+                                 "Atualizar Conforme Contagem: o estoque NÃO será ajustado\".\rO inventário será "
+                                 "apenas finalizado.")
+                : QStringLiteral("Deseja finalizar a contagem de Produtos?\r\rObs: \"O estoque será ajustado de acordo "
+                                 "com as etiquetas lidas\".\rEste processo poderá demorar alguns minutos ..."),
             Confirmacao, ui::MsgIcon::Information, ui::MsgButtons::YesNo, this)
         != ui::mrYes)
         return;

@@ -28,13 +28,34 @@ int inteiro(const db::Query& q, const char* campo)
 }
 } // namespace
 
-int TF_FechamentoInventarioProduto::P() const { return inteiro(*Q_InventarioProduto, "REALIZAR_CONTAGEM_PALLET"); }
-int TF_FechamentoInventarioProduto::E() const { return inteiro(*Q_InventarioProduto, "REALIZAR_CONTAGEM_ENDERECO"); }
-int TF_FechamentoInventarioProduto::NC() const { return inteiro(*Q_InventarioProduto, "NUMERO_CONTAGEM"); }
-int TF_FechamentoInventarioProduto::NL() const { return inteiro(*Q_InventarioProduto, "NUMERO_CONTAGEM_LIBERADA"); }
-int TF_FechamentoInventarioProduto::ULTIMA() const { return inteiro(*Q_InventarioProduto, "ULTIMA_CONTAGEM"); }
-int TF_FechamentoInventarioProduto::N() const { return SpinEditContagem->value(); }
-bool TF_FechamentoInventarioProduto::finalizado() const { return inteiro(*Q_InventarioProduto, "SITUACAO") == 2; }
+int TF_FechamentoInventarioProduto::P() const
+{
+    return inteiro(*Q_InventarioProduto, "REALIZAR_CONTAGEM_PALLET");
+}
+int TF_FechamentoInventarioProduto::E() const
+{
+    return inteiro(*Q_InventarioProduto, "REALIZAR_CONTAGEM_ENDERECO");
+}
+int TF_FechamentoInventarioProduto::NC() const
+{
+    return inteiro(*Q_InventarioProduto, "NUMERO_CONTAGEM");
+}
+int TF_FechamentoInventarioProduto::NL() const
+{
+    return inteiro(*Q_InventarioProduto, "NUMERO_CONTAGEM_LIBERADA");
+}
+int TF_FechamentoInventarioProduto::ULTIMA() const
+{
+    return inteiro(*Q_InventarioProduto, "ULTIMA_CONTAGEM");
+}
+int TF_FechamentoInventarioProduto::N() const
+{
+    return SpinEditContagem->value();
+}
+bool TF_FechamentoInventarioProduto::finalizado() const
+{
+    return inteiro(*Q_InventarioProduto, "SITUACAO") == 2;
+}
 
 QString TF_FechamentoInventarioProduto::tipoOperacao() const
 {
@@ -48,7 +69,10 @@ double TF_FechamentoInventarioProduto::idInventario() const
     return q.isActive() && !q.isEmpty() ? q.fieldByName(QStringLiteral("ID_INVENTARIO")).asFloat() : 0;
 }
 
-int TF_FechamentoInventarioProduto::tipoContagem() const { return m_identica->isChecked() ? 1 : 0; }
+int TF_FechamentoInventarioProduto::tipoContagem() const
+{
+    return m_identica->isChecked() ? 1 : 0;
+}
 
 void TF_FechamentoInventarioProduto::setTipoContagem(int index)
 {
@@ -56,15 +80,30 @@ void TF_FechamentoInventarioProduto::setTipoContagem(int index)
     (index == 1 ? m_identica : m_divergente)->setChecked(true);
 }
 
-bool TF_FechamentoInventarioProduto::radioVisivel() const { return !RdgTipoContagem->isHidden(); }
+bool TF_FechamentoInventarioProduto::radioVisivel() const
+{
+    return !RdgTipoContagem->isHidden();
+}
 
 // Pallet counting from the second count on compares pallet by pallet, with or
 // without address counting.
-bool TF_FechamentoInventarioProduto::usaPallet() const { return P() == 1 && N() >= 2; }
+bool TF_FechamentoInventarioProduto::usaPallet() const
+{
+    return P() == 1 && N() >= 2;
+}
 
-ui::GridLevel& TF_FechamentoInventarioProduto::View_ContagemProduto() const { return cxGrid_ContagemProduto->master(); }
-ui::GridLevel& TF_FechamentoInventarioProduto::View_ProdutoPallet() const { return cxGrid_ContagemEndereco->master(); }
-ui::GridLevel& TF_FechamentoInventarioProduto::View_ProdutoEtiqueta() const { return *cxGrid_ContagemEndereco->detail(); }
+ui::GridLevel& TF_FechamentoInventarioProduto::View_ContagemProduto() const
+{
+    return cxGrid_ContagemProduto->master();
+}
+ui::GridLevel& TF_FechamentoInventarioProduto::View_ProdutoPallet() const
+{
+    return cxGrid_ContagemEndereco->master();
+}
+ui::GridLevel& TF_FechamentoInventarioProduto::View_ProdutoEtiqueta() const
+{
+    return *cxGrid_ContagemEndereco->detail();
+}
 
 // ---------------------------------------------------------------- routines
 
@@ -89,8 +128,8 @@ bool TF_FechamentoInventarioProduto::ExisteReenderecamento(double id)
     return existe;
 }
 
-void TF_FechamentoInventarioProduto::InsereControleContagem(const QString& usuario, const QDateTime& data, int reenderecar,
-                                                           int numeroContagem, double id)
+void TF_FechamentoInventarioProduto::InsereControleContagem(const QString& usuario, const QDateTime& data,
+                                                            int reenderecar, int numeroContagem, double id)
 {
     db::Query& q = exec(sqlp::insereControleContagem());
     q.paramByName(QStringLiteral("p_id_inventario")).setAsFloat(id);
@@ -113,14 +152,16 @@ void TF_FechamentoInventarioProduto::confereEstado()
     db::Query& q = exec(sqlp::estadoGuardado());
     q.paramByName(QStringLiteral("id_inventario")).setAsFloat(idInventario());
     q.open();
-    const bool igual = !q.isEmpty() && q.field(0).asInteger() == Q_InventarioProduto->fieldByName(QStringLiteral("SITUACAO")).asInteger()
+    const bool igual = !q.isEmpty()
+        && q.field(0).asInteger() == Q_InventarioProduto->fieldByName(QStringLiteral("SITUACAO")).asInteger()
         && q.field(1).asInteger() == NL();
     q.close();
     if (!igual)
-        throw std::runtime_error(QStringLiteral("Atenção! Este inventário foi alterado por outro usuário enquanto esta tela "
-                                                "estava aberta (situação ou contagem liberada). Nada foi gravado; feche a "
-                                                "tela e confira o inventário.")
-                                     .toStdString());
+        throw std::runtime_error(
+            QStringLiteral("Atenção! Este inventário foi alterado por outro usuário enquanto esta tela "
+                           "estava aberta (situação ou contagem liberada). Nada foi gravado; feche a "
+                           "tela e confira o inventário.")
+                .toStdString());
 }
 
 // ---------------------------------------------------------------- marks as stored
@@ -162,4 +203,3 @@ db::Query& TF_FechamentoInventarioProduto::exec(const QString& sql)
     m_exec->setSql(sql);
     return *m_exec;
 }
-

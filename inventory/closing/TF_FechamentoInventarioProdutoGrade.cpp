@@ -131,7 +131,9 @@ double TF_FechamentoInventarioProduto::camaraDaAba(int indice)
     db::Query& c = *Q_Camaras;
     if (!c.isActive() || !c.locate(QStringLiteral("TABINDEX"), {std::max(0, indice)}))
         return V_IdCamara;
-    return c.fieldByName(QStringLiteral("CODIGO_CAMARA")).asFloat() < 1 ? -1 : c.fieldByName(QStringLiteral("ID_CAMARA")).asFloat();
+    return c.fieldByName(QStringLiteral("CODIGO_CAMARA")).asFloat() < 1
+        ? -1
+        : c.fieldByName(QStringLiteral("ID_CAMARA")).asFloat();
 }
 
 void TF_FechamentoInventarioProduto::TabC_CamaraChange()
@@ -198,8 +200,9 @@ void TF_FechamentoInventarioProduto::ConfiguraGrade()
             cxGrid_ContagemEndereco->setFocus();
         }
     } else {
-        mostraColunaProduto(finalizado() ? m_marcasNaFinalizacao
-                                         : NL() == NC() && tipoContagem() == 0 && radioVisivel() && (n > 1 || E() == 1));
+        mostraColunaProduto(finalizado()
+                                ? m_marcasNaFinalizacao
+                                : NL() == NC() && tipoContagem() == 0 && radioVisivel() && (n > 1 || E() == 1));
     }
     ajustaPainel();
 }

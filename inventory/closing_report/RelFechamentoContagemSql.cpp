@@ -109,18 +109,20 @@ QString qryRelFechamentoSint()
 
 QString qryRelFechamento()
 {
-    return monta(QStringLiteral(R"((SELECT linha.*,
+    return monta(
+        QStringLiteral(R"((SELECT linha.*,
                sum(peso) OVER (PARTITION BY caso, sequencial_produto, numero_contagem) s_peso,
                sum(quantidade) OVER (PARTITION BY caso, sequencial_produto, numero_contagem) s_qtde
           FROM linha) l)"),
-                 QStringLiteral("coalesce(l.codbar::text, ' ') codbar, l.data_leitura, l.usuario_leitura::text usuario_leitura,"
-                                " l.maquina_leitura::text maquina_leitura,"),
-                 QString(), QStringLiteral("l.caso, 2, l.data_leitura, l.id_inventario_codbar"));
+        QStringLiteral("coalesce(l.codbar::text, ' ') codbar, l.data_leitura, l.usuario_leitura::text usuario_leitura,"
+                       " l.maquina_leitura::text maquina_leitura,"),
+        QString(), QStringLiteral("l.caso, 2, l.data_leitura, l.id_inventario_codbar"));
 }
 
 QString logotipoEmpresa()
 {
-    return QStringLiteral("SELECT logotipo FROM orvex_fis.empresa WHERE codigo_empresa = cast(:codigo_empresa AS numeric)");
+    return QStringLiteral(
+        "SELECT logotipo FROM orvex_fis.empresa WHERE codigo_empresa = cast(:codigo_empresa AS numeric)");
 }
 
 } // namespace inventario::sql::relfechamento

@@ -10,9 +10,9 @@ struct Coluna {
     const char* titulo;
     const char* campo;
     double x, largura;
-    bool numero;      // right-aligned
-    bool primeira;    // only on a group's first line (analytic)
-    bool quebra;      // wraps, the line grows
+    bool numero;   // right-aligned
+    bool primeira; // only on a group's first line (analytic)
+    bool quebra;   // wraps, the line grows
 };
 
 // Synthetic: one line per count; Saldo, Contagem and Diferença over their two
@@ -58,7 +58,7 @@ QString grupoDe(const QString& campo)
     return {};
 }
 
-constexpr double linhaGrupo = 31;    // captions over column pairs
+constexpr double linhaGrupo = 31; // captions over column pairs
 constexpr double linhaTitulos = 35.5;
 constexpr double alturaTitulo = 3.5;
 
@@ -118,8 +118,8 @@ RelatorioFechamentoContagem::RelatorioFechamentoContagem(bool analitico_, db::Qu
     for (const Coluna* c = inicio; c != fim; ++c) {
         const double largura = c->largura > 0 ? c->largura : w - c->x;
         const QString campo = QString::fromLatin1(c->campo);
-        auto& t = cabecalho.add<Label>(QStringLiteral("ppTit") + campo, QRectF(c->x, linhaTitulos, largura, alturaTitulo),
-                                       QString::fromUtf8(c->titulo));
+        auto& t = cabecalho.add<Label>(QStringLiteral("ppTit") + campo,
+                                       QRectF(c->x, linhaTitulos, largura, alturaTitulo), QString::fromUtf8(c->titulo));
         t.font = reportFont(7, true);
         auto& d = detalhe.add<DataText>(campo, QRectF(c->x, 0.2, largura, 3), dados, campo);
         d.font = reportFont(6);
@@ -136,8 +136,9 @@ RelatorioFechamentoContagem::RelatorioFechamentoContagem(bool analitico_, db::Qu
         auto& g = cabecalho.add<Label>(nome, r, texto);
         g.font = reportFont(7, true);
         g.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
-        cabecalho.add<Shape>(nome + QStringLiteral("Linha"), QRectF(r.left(), r.bottom(), r.width(), 0.5),
-                             Shape::Kind::HorizontalLine)
+        cabecalho
+            .add<Shape>(nome + QStringLiteral("Linha"), QRectF(r.left(), r.bottom(), r.width(), 0.5),
+                        Shape::Kind::HorizontalLine)
             .penWidth = 0.1;
     };
     grupo(QStringLiteral("ppLblSaldo"), QStringLiteral("Saldo"), "QUANTIDADE_SALDO", "PESO_SALDO");
@@ -155,7 +156,8 @@ RelatorioFechamentoContagem::RelatorioFechamentoContagem(bool analitico_, db::Qu
                 critica = dados->fieldByName(QStringLiteral("CRITICA")).index();
                 codigo = dados->fieldByName(QStringLiteral("CODIGO_PRODUTO")).index();
             }
-            return QVariant(dados->valueAt(row, critica).toString() + QChar(0x1f) + dados->valueAt(row, codigo).toString());
+            return QVariant(dados->valueAt(row, critica).toString() + QChar(0x1f)
+                            + dados->valueAt(row, codigo).toString());
         };
     }
 
@@ -163,17 +165,21 @@ RelatorioFechamentoContagem::RelatorioFechamentoContagem(bool analitico_, db::Qu
     rodape.height = 5.5;
     rodape.add<Shape>(QStringLiteral("ppLine4"), QRectF(0, 0, w, 0.5), Shape::Kind::HorizontalLine);
     // Captions end where their values begin.
-    auto& usuario = rodape.add<Label>(QStringLiteral("ppLblUsuarioRotulo"), QRectF(0, 1.2, 11, 4), QStringLiteral("Usuário:"));
+    auto& usuario =
+        rodape.add<Label>(QStringLiteral("ppLblUsuarioRotulo"), QRectF(0, 1.2, 11, 4), QStringLiteral("Usuário:"));
     ppLblUsuario = &rodape.add<Label>(QStringLiteral("ppLblUsuario"), QRectF(11, 1.2, 70, 4), QString());
-    auto& emissao = rodape.add<Label>(QStringLiteral("ppLblEmissao"), QRectF(w / 2 - 26, 1.2, 14, 4), QStringLiteral("Emissão:"));
+    auto& emissao =
+        rodape.add<Label>(QStringLiteral("ppLblEmissao"), QRectF(w / 2 - 26, 1.2, 14, 4), QStringLiteral("Emissão:"));
     auto& quando = rodape.add<SystemData>(QStringLiteral("ppSysEmissao"), QRectF(w / 2 - 12, 1.2, 30, 4),
                                           SystemData::Kind::DateTime);
     quando.format = QStringLiteral("dd/mm/yyyy hh:nn");
-    auto& pagina = rodape.add<Label>(QStringLiteral("ppLblPagina"), QRectF(w - 26, 1.2, 14, 4), QStringLiteral("Página:"));
-    auto& numero = rodape.add<SystemData>(QStringLiteral("ppSysPagina"), QRectF(w - 12, 1.2, 12, 4),
-                                          SystemData::Kind::PageNumber);
+    auto& pagina =
+        rodape.add<Label>(QStringLiteral("ppLblPagina"), QRectF(w - 26, 1.2, 14, 4), QStringLiteral("Página:"));
+    auto& numero =
+        rodape.add<SystemData>(QStringLiteral("ppSysPagina"), QRectF(w - 12, 1.2, 12, 4), SystemData::Kind::PageNumber);
     emissao.alignment = pagina.alignment = Qt::AlignRight | Qt::AlignVCenter;
     ppLblUsuario->padding = quando.padding = numero.padding = 1;
-    for (TextElement* t : std::initializer_list<TextElement*>{&usuario, ppLblUsuario, &emissao, &quando, &pagina, &numero})
+    for (TextElement* t :
+         std::initializer_list<TextElement*>{&usuario, ppLblUsuario, &emissao, &quando, &pagina, &numero})
         t->font = reportFont(7);
 }

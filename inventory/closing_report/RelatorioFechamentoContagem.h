@@ -31,8 +31,8 @@ public:
     static QList<std::pair<QString, QString>> colunas(bool analitico);
 
     const bool analitico;
-    report::Image* ppImage1 = nullptr;        // owned by the page header
-    int ppImage1Tag = 0;                      // 1 once the logo was read
+    report::Image* ppImage1 = nullptr; // owned by the page header
+    int ppImage1Tag = 0;               // 1 once the logo was read
     report::Label* ppLblTitulo = nullptr;
     report::Label* ppLblAlmoxarifado = nullptr;
     report::Label* ppLblInventario = nullptr;

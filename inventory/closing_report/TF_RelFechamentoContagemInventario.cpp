@@ -9,8 +9,8 @@
 #include "inventory/common/SaldoEstoque.h"
 #include "inventory/common/Traducoes.h"
 #include "report/Render.h"
-#include "session/SessaoBanco.h"
 #include "session/ServerRoutines.h"
+#include "session/SessaoBanco.h"
 #include "ui/Guard.h"
 #include "ui/Interaction.h"
 
@@ -194,8 +194,8 @@ void TF_RelFechamentoContagemInventario::antesDeImprimir(RelatorioFechamentoCont
         relatorio.ppImage1Tag = 1;
         try {
             if (LogotipoEmpresa)
-                relatorio.ppImage1->image
-                    = LogotipoEmpresa(m_inventario->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
+                relatorio.ppImage1->image =
+                    LogotipoEmpresa(m_inventario->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
         } catch (...) {
             relatorio.ppImage1->image = QImage(); // printed without the logo
         }

@@ -35,14 +35,14 @@ public:
     ~TF_RelFechamentoContagemInventario() override;
 
     QGroupBox* rdgTipoRel = nullptr;
-    QRadioButton* rdgTipoRelSintetico = nullptr;   // item 0, the default
-    QRadioButton* rdgTipoRelAnalitico = nullptr;   // item 1
+    QRadioButton* rdgTipoRelSintetico = nullptr; // item 0, the default
+    QRadioButton* rdgTipoRelAnalitico = nullptr; // item 1
     QButtonGroup* rdgTipoRelItens = nullptr;
-    db::Query* qryRelFechamento = nullptr;         // owned (Qt child)
+    db::Query* qryRelFechamento = nullptr; // owned (Qt child)
     db::Query* qryRelFechamentoSint = nullptr;
-    std::unique_ptr<RelatorioFechamentoContagem> ppReport1;   // analytic
-    std::unique_ptr<RelatorioFechamentoContagem> ppReport2;   // synthetic
-    TF_Preview* F_Preview = nullptr;               // while a preview is shown
+    std::unique_ptr<RelatorioFechamentoContagem> ppReport1; // analytic
+    std::unique_ptr<RelatorioFechamentoContagem> ppReport2; // synthetic
+    TF_Preview* F_Preview = nullptr;                        // while a preview is shown
 
     // Where a company's logo comes from (tests count the reads).
     std::function<QImage(double codigoEmpresa)> LogotipoEmpresa;

@@ -77,7 +77,8 @@ const Texto textos[] = {
     {"Excluir Item", "Borrar Ítem", "Delete Item"},
     {"Incluir Vários", "Incluir Varios", "Add Many"},
     {"Incluir todos os produtos do Almoxarifado neste inventário",
-     "Incluir todos los productos del Almacén en este inventario", "Add every product of the storeroom to this inventory"},
+     "Incluir todos los productos del Almacén en este inventario",
+     "Add every product of the storeroom to this inventory"},
     {"Incluir vários Endereços", "Incluir varias Direcciones", "Add many addresses"},
     {"Iniciar", "Iniciar", "Start"},
     {"Desfazer", "Deshacer", "Undo"},
@@ -153,7 +154,8 @@ const Texto textos[] = {
     {"Exportação concluída! \r\nDeseja visualizar a planilha?", "¡Exportación concluida! \r\n¿Desea ver la planilla?",
      "Export completed! \r\nDo you want to open the spreadsheet?"},
     {"Relatório exportado com sucesso", "Informe exportado con éxito", "Report exported successfully"},
-    {"Os Pallets selecionados serão reendereçados. Confirma?", "Los Pallets seleccionados serán redireccionados. ¿Confirma?",
+    {"Os Pallets selecionados serão reendereçados. Confirma?",
+     "Los Pallets seleccionados serán redireccionados. ¿Confirma?",
      "The selected pallets will be re-addressed. Confirm?"},
     // Closing by product, address or pallet: columns not named elsewhere
     {"Id Câmara", "Id Cámara", "Chamber Id"},
@@ -183,8 +185,8 @@ void traduzJanela(QWidget* janela)
     ui::setMessageTranslator([](const QString& texto, int idioma) {
         return traducoes().contains(texto) ? traducoes().text(texto, idioma) : QString();
     });
-    core::LanguageDispatcher* despachante
-        = DataModule_Library ? DataModule_Library->siLangDispatcher_Main : ui::languageDispatcher();
+    core::LanguageDispatcher* despachante = DataModule_Library ? DataModule_Library->siLangDispatcher_Main
+                                                               : ui::languageDispatcher();
     auto* componente = new ui::LanguageComponent(janela, despachante);
     componente->setObjectName(QStringLiteral("siLang_Traducoes"));
     ui::translateWindow(*componente, janela, traducoes());

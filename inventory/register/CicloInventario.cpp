@@ -10,8 +10,8 @@
 #include "inventory/register/ListaItens.h"
 #include "inventory/register/TelasFechamento.h"
 #include "session/RecursoIntegracao.h"
-#include "session/SessaoBanco.h"
 #include "session/ServerRoutines.h"
+#include "session/SessaoBanco.h"
 #include "ui/BusyNote.h"
 #include "ui/Guard.h"
 #include "ui/Interaction.h"
@@ -37,10 +37,11 @@ constexpr unsigned char OperacaoExclusao = 2;
 class SituacaoAlterada : public std::runtime_error {
 public:
     SituacaoAlterada()
-        : std::runtime_error(QStringLiteral("Atenção! A situação deste inventário foi alterada por outro usuário "
-                                            "enquanto esta tela estava aberta. Nada foi gravado; a tela foi atualizada, "
-                                            "confira a situação atual.")
-                                 .toStdString())
+        : std::runtime_error(
+            QStringLiteral("Atenção! A situação deste inventário foi alterada por outro usuário "
+                           "enquanto esta tela estava aberta. Nada foi gravado; a tela foi atualizada, "
+                           "confira a situação atual.")
+                .toStdString())
     {
     }
 };
@@ -88,10 +89,11 @@ qlonglong leiturasCodbar(double id)
 
 qlonglong contagensDoInventario(double id)
 {
-    return conta(QStringLiteral("SELECT count(*) FROM orvex_pcp.inventario_contagem ic"
-                                " JOIN orvex_pcp.inventario_produto ip ON ip.id_inventario_produto = ic.id_inventario_produto"
-                                " WHERE ip.id_inventario = :id_inventario"),
-                 {{QStringLiteral("id_inventario"), id}});
+    return conta(
+        QStringLiteral("SELECT count(*) FROM orvex_pcp.inventario_contagem ic"
+                       " JOIN orvex_pcp.inventario_produto ip ON ip.id_inventario_produto = ic.id_inventario_produto"
+                       " WHERE ip.id_inventario = :id_inventario"),
+        {{QStringLiteral("id_inventario"), id}});
 }
 
 // Locks the header row and checks that its stored situation is still the one
@@ -160,10 +162,11 @@ void CicloInventario::recarregaCabecalho()
         }
     }
     if (!achou) {
-        ui::interaction().messageBox(QStringLiteral("O inventário %1 não está mais disponível: foi excluído ou alterado por "
-                                                    "outro usuário. A tela será fechada.")
-                                         .arg(static_cast<qlonglong>(id)),
-                                     Advertencia, ui::MsgIcon::Warning, ui::MsgButtons::Ok, m_ligacao.janela);
+        ui::interaction().messageBox(
+            QStringLiteral("O inventário %1 não está mais disponível: foi excluído ou alterado por "
+                           "outro usuário. A tela será fechada.")
+                .arg(static_cast<qlonglong>(id)),
+            Advertencia, ui::MsgIcon::Warning, ui::MsgButtons::Ok, m_ligacao.janela);
         m_ligacao.janela->close();
         core::abort();
     }
@@ -201,11 +204,11 @@ void CicloInventario::inicia()
     const bool enderecos = contaEnderecos(cabecalho());
     const db::Query& lista = enderecos ? *m_ligacao.enderecos : *m_ligacao.produtos;
     if (!lista.isActive() || lista.isEmpty()) {
-        ui::interaction().messageBox(
-            (enderecos ? QStringLiteral("Não existem endereço lançados para inciar a Contagem!")
-                       : QStringLiteral("Não existem produtos lançados para inciar a Contagem!"))
-                + QStringLiteral("\rCadastre os itens do inventário primeiro!"),
-            Advertencia, ui::MsgIcon::Warning, ui::MsgButtons::Ok, m_ligacao.janela);
+        ui::interaction().messageBox((enderecos
+                                          ? QStringLiteral("Não existem endereço lançados para inciar a Contagem!")
+                                          : QStringLiteral("Não existem produtos lançados para inciar a Contagem!"))
+                                         + QStringLiteral("\rCadastre os itens do inventário primeiro!"),
+                                     Advertencia, ui::MsgIcon::Warning, ui::MsgButtons::Ok, m_ligacao.janela);
         core::abort();
     }
     db::Query& cab = cabecalho();
@@ -215,7 +218,7 @@ void CicloInventario::inicia()
     // to start or deactivate what is no longer so would be a question with no
     // sound answer.
     const int guardada = static_cast<int>(conta(QStringLiteral("SELECT situacao FROM orvex_pcp.inventario"
-                                                                " WHERE id_inventario = :id"),
+                                                               " WHERE id_inventario = :id"),
                                                 {{QStringLiteral("id"), id}}));
     if (guardada != mostrada) {
         recarregaCabecalho();
@@ -245,16 +248,16 @@ void CicloInventario::desativaContagem(int guardada, bool enderecos)
 {
     db::Query& cab = cabecalho();
     const double id = campo(QStringLiteral("ID_INVENTARIO")).asFloat();
-    if (pergunta(QStringLiteral("Deseja desativar a contagem de ") + (enderecos ? QStringLiteral("Endereços") : QStringLiteral("Produtos"))
-                     + QLatin1Char('?'),
+    if (pergunta(QStringLiteral("Deseja desativar a contagem de ")
+                     + (enderecos ? QStringLiteral("Endereços") : QStringLiteral("Produtos")) + QLatin1Char('?'),
                  m_ligacao.janela)
         != ui::mrYes)
         return;
-    const qlonglong leituras =
-        contagensDoInventario(id)
-        + conta(QStringLiteral("SELECT count(*) FROM orvex_pcp.inventario_codbar cb WHERE cb.id_inventario = :id"
-                               " AND cb.sequencial_produto IN (SELECT ip.sequencial_produto FROM orvex_pcp.inventario_produto ip"
-                               " WHERE ip.id_inventario = :id)"),
+    const qlonglong leituras = contagensDoInventario(id)
+        + conta(QStringLiteral(
+                    "SELECT count(*) FROM orvex_pcp.inventario_codbar cb WHERE cb.id_inventario = :id"
+                    " AND cb.sequencial_produto IN (SELECT ip.sequencial_produto FROM orvex_pcp.inventario_produto ip"
+                    " WHERE ip.id_inventario = :id)"),
                 {{QStringLiteral("id"), id}});
     if (leituras > 0) {
         erro(QStringLiteral("Não é possível desativar inventário. Existem leituras realizadas."), m_ligacao.janela);
@@ -278,14 +281,17 @@ void CicloInventario::iniciaContagem(bool enderecos)
     const QDate hoje = DataHoraServidor().date();
     const QDate base = campo(QStringLiteral("DATA_BASE_ESTOQUE")).asDate();
     if (base.isValid() && base >= hoje) {
-        erro(QStringLiteral("Atenção! A Data Base do Estoque precisa ser ao menos uma dia anterior à data de início da contagem.\r"
-                            "Data Base Informada: ")
-                 + core::dateToStr(base) + QStringLiteral("\rData Base máxima permitida: ") + core::dateToStr(hoje.addDays(-1)),
+        erro(QStringLiteral(
+                 "Atenção! A Data Base do Estoque precisa ser ao menos uma dia anterior à data de início da contagem.\r"
+                 "Data Base Informada: ")
+                 + core::dateToStr(base) + QStringLiteral("\rData Base máxima permitida: ")
+                 + core::dateToStr(hoje.addDays(-1)),
              m_ligacao.janela);
         core::abort();
     }
     const QString itens = enderecos ? QStringLiteral("endereços") : QStringLiteral("produtos");
-    if (pergunta(QStringLiteral("Deseja iniciar a contagem de ") + (enderecos ? QStringLiteral("Endereços") : QStringLiteral("Produtos"))
+    if (pergunta(QStringLiteral("Deseja iniciar a contagem de ")
+                     + (enderecos ? QStringLiteral("Endereços") : QStringLiteral("Produtos"))
                      + QStringLiteral("?\r\rObs: \"Não será possível incluir/alterar/excluir ") + itens
                      + QStringLiteral(" listados na grade após iniciar o processo\"."),
                  m_ligacao.janela)
@@ -301,8 +307,8 @@ void CicloInventario::iniciaContagem(bool enderecos)
         cab.edit();
     }
     m_ligacao.habilita(1);
-    ui::interaction().messageBox(QStringLiteral("Processo de inventário ativado!"), Advertencia, ui::MsgIcon::Information,
-                                 ui::MsgButtons::Ok, m_ligacao.janela);
+    ui::interaction().messageBox(QStringLiteral("Processo de inventário ativado!"), Advertencia,
+                                 ui::MsgIcon::Information, ui::MsgButtons::Ok, m_ligacao.janela);
 }
 
 void CicloInventario::LiberaPrimeiraContagem(int situacao, double idInventario)
@@ -351,14 +357,16 @@ void CicloInventario::finaliza()
     const double id = campo(QStringLiteral("ID_INVENTARIO")).asFloat();
     if (leiturasCodbar(id) < 1) {
         if (contagensDoInventario(id) == 0
-            && ui::interaction().messageDlg(QStringLiteral("Não foi executada nenhuma leitura de etiqueta. Deseja prosseguir?"),
-                                            ui::DlgType::Confirmation, ui::mbYes | ui::mbNo, m_ligacao.janela)
-                   != ui::mrYes)
+            && ui::interaction().messageDlg(
+                   QStringLiteral("Não foi executada nenhuma leitura de etiqueta. Deseja prosseguir?"),
+                   ui::DlgType::Confirmation, ui::mbYes | ui::mbNo, m_ligacao.janela)
+                != ui::mrYes)
             core::abort();
         const QDate hoje = DataHoraServidor().date();
         const QDate base = campo(QStringLiteral("DATA_BASE_ESTOQUE")).asDate();
         if (base.isValid() && base > hoje) {
-            erro(QStringLiteral("Atenção! Não é possível finalizar o Inventário pois a Data Base do Estoque é maior que ")
+            erro(QStringLiteral(
+                     "Atenção! Não é possível finalizar o Inventário pois a Data Base do Estoque é maior que ")
                      + core::dateToStr(hoje) + QLatin1Char('.'),
                  m_ligacao.janela);
             core::abort();
@@ -382,9 +390,10 @@ void CicloInventario::abreFechamentoContagem(bool reabrir)
         }
     });
     if (!telasFechamento().contagem) {
-        ui::interaction().messageBox(QStringLiteral("O fechamento de inventários por leitura de etiquetas ainda não está "
-                                                    "disponível nesta versão do módulo."),
-                                     Informacao, ui::MsgIcon::Information, ui::MsgButtons::Ok, m_ligacao.janela);
+        ui::interaction().messageBox(
+            QStringLiteral("O fechamento de inventários por leitura de etiquetas ainda não está "
+                           "disponível nesta versão do módulo."),
+            Informacao, ui::MsgIcon::Information, ui::MsgButtons::Ok, m_ligacao.janela);
         return;
     }
     telasFechamento().contagem(m_ligacao.janela, cabecalho(), reabrir);
@@ -409,10 +418,11 @@ void CicloInventario::ExecutaFechamento()
         ui::interaction().messageBox(QStringLiteral("A tela de fechamento por endereço ainda não está disponível nesta "
                                                     "versão do módulo."),
                                      Informacao, ui::MsgIcon::Information, ui::MsgButtons::Ok, m_ligacao.janela);
-    } else if (pergunta(QStringLiteral("Deseja finalizar a contagem de Produtos?\r\rObs: \"O estoque será ajustado de acordo "
-                                       "com as etiquetas lidas\".\rEste processo poderá demorar alguns minutos ..."),
-                        m_ligacao.janela)
-               == ui::mrYes) {
+    } else if (
+        pergunta(QStringLiteral("Deseja finalizar a contagem de Produtos?\r\rObs: \"O estoque será ajustado de acordo "
+                                "com as etiquetas lidas\".\rEste processo poderá demorar alguns minutos ..."),
+                 m_ligacao.janela)
+        == ui::mrYes) {
         P_FinalizaInventario();
     }
     habilita();
@@ -429,7 +439,8 @@ void CicloInventario::finalizaContagem(int numeroContagem)
 
 void CicloInventario::P_FinalizaInventario()
 {
-    alteraSituacao(2, QStringLiteral("Finalizado"), [this] { CommitFinalizacao(); }, OperacaoInclusao);
+    alteraSituacao(
+        2, QStringLiteral("Finalizado"), [this] { CommitFinalizacao(); }, OperacaoInclusao);
 }
 
 // Finish (2) or undo (1): the header saved with the commit step in one
@@ -465,12 +476,14 @@ void CicloInventario::alteraSituacao(int nova, const QString& descricao, const s
             gravado = true;
         }
         if (ExisteIntegracaoProtheus()
-            && !ExecutaRecursoProtheus(riINVENTARIO, QString::number(static_cast<qlonglong>(id)), operacaoProtheus, {})) {
+            && !ExecutaRecursoProtheus(riINVENTARIO, QString::number(static_cast<qlonglong>(id)), operacaoProtheus,
+                                       {})) {
             // Stock and the webhook posting are committed: the situation stays;
             // only the Protheus call must be repeated.
             ui::interaction().messageBox(
-                nova == 2 ? QStringLiteral("Atenção! O inventário foi finalizado e o estoque ajustado, mas a integração com o "
-                                           "Protheus falhou. Repita a integração do inventário no Protheus.")
+                nova == 2 ? QStringLiteral(
+                    "Atenção! O inventário foi finalizado e o estoque ajustado, mas a integração com o "
+                    "Protheus falhou. Repita a integração do inventário no Protheus.")
                           : QStringLiteral("Atenção! A finalização do inventário foi desfeita, mas a integração com o "
                                            "Protheus falhou. Repita a integração do inventário no Protheus."),
                 Advertencia, ui::MsgIcon::Warning, ui::MsgButtons::Ok, m_ligacao.janela);
@@ -518,8 +531,9 @@ void CicloInventario::processaEstoque(bool desfaz)
 void CicloInventario::CommitFinalizacao()
 {
     processaEstoque(false);
-    ui::interaction().messageBox(QStringLiteral("Finalizado com sucesso o processo de Contagem de estoque para este Inventário!"),
-                                 Informacao, ui::MsgIcon::Information, ui::MsgButtons::Ok, m_ligacao.janela);
+    ui::interaction().messageBox(
+        QStringLiteral("Finalizado com sucesso o processo de Contagem de estoque para este Inventário!"), Informacao,
+        ui::MsgIcon::Information, ui::MsgButtons::Ok, m_ligacao.janela);
     mostraProcesso(QStringLiteral("Gravando o inventário…"));
 }
 
@@ -529,8 +543,8 @@ void CicloInventario::CommitDesfazFinalizacao()
     // the addresses again here would block boxes that were free before.
     processaEstoque(true);
     ui::interaction().messageBox(
-        QStringLiteral("Desfeito com sucesso o processo de Finalização de Contagem de estoque para este Inventário!"), Informacao,
-        ui::MsgIcon::Information, ui::MsgButtons::Ok, m_ligacao.janela);
+        QStringLiteral("Desfeito com sucesso o processo de Finalização de Contagem de estoque para este Inventário!"),
+        Informacao, ui::MsgIcon::Information, ui::MsgButtons::Ok, m_ligacao.janela);
     mostraProcesso(QStringLiteral("Gravando o inventário…"));
 }
 
@@ -544,12 +558,14 @@ db::Query& CicloInventario::consultaProcessamento(bool desfaz)
     db::Query*& q = desfaz ? m_desfazProcessa : m_processa;
     if (!q) {
         q = new db::Query(m_ligacao.janela);
-        q->setObjectName(desfaz ? QStringLiteral("Q_DesfazProcessaInventario") : QStringLiteral("Q_ProcessaInventario"));
+        q->setObjectName(desfaz ? QStringLiteral("Q_DesfazProcessaInventario")
+                                : QStringLiteral("Q_ProcessaInventario"));
         q->setDatabaseName(AliasSessao);
-        q->setSql(desfaz ? QStringLiteral("SELECT pkg_inventario.desfaz_finalizar_inventario(cast(:id_inventario AS numeric),"
-                                          " cast(:numero_contagem AS numeric))")
-                         : QStringLiteral("SELECT pkg_inventario.finalizar_inventario(cast(:id_inventario AS numeric),"
-                                          " cast(:numero_contagem AS numeric))"));
+        q->setSql(
+            desfaz ? QStringLiteral("SELECT pkg_inventario.desfaz_finalizar_inventario(cast(:id_inventario AS numeric),"
+                                    " cast(:numero_contagem AS numeric))")
+                   : QStringLiteral("SELECT pkg_inventario.finalizar_inventario(cast(:id_inventario AS numeric),"
+                                    " cast(:numero_contagem AS numeric))"));
     }
     return *q;
 }
@@ -567,7 +583,8 @@ void CicloInventario::desfaz()
                {QStringLiteral("CODIGO_ALMOXARIFADO"), campo(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat()},
                {QStringLiteral("DATA"), campo(QStringLiteral("DATA")).asDate()}})
         > 0) {
-        erro(QStringLiteral("Não é possível desfazer operação. Existem inventários posteriores neste almoxarifado"), m_ligacao.janela);
+        erro(QStringLiteral("Não é possível desfazer operação. Existem inventários posteriores neste almoxarifado"),
+             m_ligacao.janela);
         core::abort();
     }
     if (campo(QStringLiteral("DATA_BASE_ESTOQUE")).isNull()) {
@@ -581,7 +598,8 @@ void CicloInventario::desfaz()
             "   AND l.data_etiqueta > :fim AND l.data_producao <= cast(:fim AS timestamp)::date"
             "   AND l.expedido = 0 AND l.cancelado = 0"));
         q.paramByName(QStringLiteral("id")).setAsFloat(id);
-        q.paramByName(QStringLiteral("almoxarifado")).setAsFloat(campo(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat());
+        q.paramByName(QStringLiteral("almoxarifado"))
+            .setAsFloat(campo(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat());
         const QDateTime fim = campo(QStringLiteral("DATA_FIM_CONTAGEM")).asDateTime();
         if (fim.isValid())
             q.paramByName(QStringLiteral("fim")).setAsDateTime(fim);
@@ -599,18 +617,20 @@ void CicloInventario::desfaz()
         abreFechamentoContagem(true);
         return;
     }
-    if (pergunta(QStringLiteral("Deseja desfazer a finalização da contagem de Produtos?\r\rObs: \"Os lançamentos de estoque "
-                                "serão excluídos e o saldo voltará ao que era antes\".\rEste processo poderá demorar alguns "
-                                "minutos ..."),
-                 m_ligacao.janela)
+    if (pergunta(
+            QStringLiteral("Deseja desfazer a finalização da contagem de Produtos?\r\rObs: \"Os lançamentos de estoque "
+                           "serão excluídos e o saldo voltará ao que era antes\".\rEste processo poderá demorar alguns "
+                           "minutos ..."),
+            m_ligacao.janela)
         == ui::mrYes) {
         try {
-            alteraSituacao(1, QStringLiteral("Iniciado"), [this] { CommitDesfazFinalizacao(); }, OperacaoExclusao);
+            alteraSituacao(
+                1, QStringLiteral("Iniciado"), [this] { CommitDesfazFinalizacao(); }, OperacaoExclusao);
         } catch (const core::Abort&) {
             // A refusal already showed its message.
         } catch (const std::exception& e) {
-            ui::interaction().messageBox(QString::fromUtf8(e.what()), QStringLiteral(".:: Erro ::."), ui::MsgIcon::Error,
-                                         ui::MsgButtons::Ok, m_ligacao.janela);
+            ui::interaction().messageBox(QString::fromUtf8(e.what()), QStringLiteral(".:: Erro ::."),
+                                         ui::MsgIcon::Error, ui::MsgButtons::Ok, m_ligacao.janela);
         }
     }
     habilita();

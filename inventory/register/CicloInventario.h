@@ -88,7 +88,7 @@ private:
     void processaEstoque(bool desfaz);
 
     Ligacao m_ligacao;
-    db::Query* m_processa = nullptr;        // Q_ProcessaInventario, created on first use (child of the form)
-    db::Query* m_desfazProcessa = nullptr;  // Q_DesfazProcessaInventario, likewise
-    ui::BusyNote* m_processo = nullptr;     // not owned: the note of the running finish or undo
+    db::Query* m_processa = nullptr;       // Q_ProcessaInventario, created on first use (child of the form)
+    db::Query* m_desfazProcessa = nullptr; // Q_DesfazProcessaInventario, likewise
+    ui::BusyNote* m_processo = nullptr;    // not owned: the note of the running finish or undo
 };

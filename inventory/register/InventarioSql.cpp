@@ -72,22 +72,29 @@ VALUES (:ID_INVENTARIO, :DATA, :CODIGO_ALMOXARIFADO, :SITUACAO, :DATA_INICIO_CON
     const struct {
         const char* coluna;
         const char* tipo;
-    } colunas[] = {{"data", "date"}, {"codigo_almoxarifado", "numeric"}, {"situacao", "numeric"},
-                   {"data_inicio_contagem", "timestamp"}, {"data_fim_contagem", "timestamp"},
-                   {"data_base_estoque", "date"}, {"custo_medio", "numeric"}, {"tipo_operacao", "text"},
-                   {"id_motivo_inventario", "numeric"}, {"codigo_operacao", "numeric"}};
+    } colunas[] = {{"data", "date"},
+                   {"codigo_almoxarifado", "numeric"},
+                   {"situacao", "numeric"},
+                   {"data_inicio_contagem", "timestamp"},
+                   {"data_fim_contagem", "timestamp"},
+                   {"data_base_estoque", "date"},
+                   {"custo_medio", "numeric"},
+                   {"tipo_operacao", "text"},
+                   {"id_motivo_inventario", "numeric"},
+                   {"codigo_operacao", "numeric"}};
     u.modifySql = QStringList{QStringLiteral("UPDATE /*PRG #8261*/ orvex_pcp.inventario")};
     for (const auto& c : colunas) {
         const QString coluna = QLatin1String(c.coluna);
         const QString novo = QStringLiteral("cast(:%1 AS %2)").arg(coluna.toUpper(), QLatin1String(c.tipo));
         const QString antigo = QStringLiteral("cast(:OLD_%1 AS %2)").arg(coluna.toUpper(), QLatin1String(c.tipo));
         u.modifySql << QStringLiteral("%1 %2 = CASE WHEN %3 IS DISTINCT FROM %4 THEN %3 ELSE %2 END%5")
-                           .arg(&c == colunas ? QStringLiteral("   SET") : QStringLiteral("      "), coluna, novo, antigo,
-                                &c == std::end(colunas) - 1 ? QString() : QStringLiteral(","));
+                           .arg(&c == colunas ? QStringLiteral("   SET") : QStringLiteral("      "), coluna, novo,
+                                antigo, &c == std::end(colunas) - 1 ? QString() : QStringLiteral(","));
     }
     u.modifySql << QStringLiteral(" WHERE id_inventario = :OLD_ID_INVENTARIO");
     // Users delete headers only through the routine (a pending one, with its items).
-    u.deleteSql = lines(R"(SELECT /*PRG #8261*/ pkg_inventario.exclui_inventario(cast(:OLD_ID_INVENTARIO AS numeric)))");
+    u.deleteSql =
+        lines(R"(SELECT /*PRG #8261*/ pkg_inventario.exclui_inventario(cast(:OLD_ID_INVENTARIO AS numeric)))");
     return u;
 }
 
@@ -111,11 +118,10 @@ QStringList Q_PARAMETROS()
 
 QString inventariosAbertos()
 {
-    return QStringLiteral(
-        "SELECT count(*) FROM orvex_pcp.inventario i"
-        " WHERE i.id_inventario <> cast(:id_inventario AS numeric)"
-        "   AND i.codigo_almoxarifado = cast(:codigo_almoxarifado AS numeric)"
-        "   AND i.situacao <> 2");
+    return QStringLiteral("SELECT count(*) FROM orvex_pcp.inventario i"
+                          " WHERE i.id_inventario <> cast(:id_inventario AS numeric)"
+                          "   AND i.codigo_almoxarifado = cast(:codigo_almoxarifado AS numeric)"
+                          "   AND i.situacao <> 2");
 }
 
 QString operacaoAtiva()
@@ -158,10 +164,9 @@ QString incluiProdutosAlmoxarifado()
 
 QString incluiEnderecoAlmoxarifado()
 {
-    return QStringLiteral(
-        "SELECT pkg_inventario.incluir_endereco_almoxarifado(cast(:id_inventario AS numeric),"
-        " cast(:codigo_almoxarifado AS numeric), cast(:id_camara AS numeric), cast(:rua AS text),"
-        " cast(:coluna AS text), cast(:nivel AS text), cast(:apto AS text))");
+    return QStringLiteral("SELECT pkg_inventario.incluir_endereco_almoxarifado(cast(:id_inventario AS numeric),"
+                          " cast(:codigo_almoxarifado AS numeric), cast(:id_camara AS numeric), cast(:rua AS text),"
+                          " cast(:coluna AS text), cast(:nivel AS text), cast(:apto AS text))");
 }
 
 QStringList Q_InventarioProduto()
@@ -176,7 +181,8 @@ QStringList Q_InventarioProduto()
 db::UpdateSql UPD_InventarioProduto()
 {
     db::UpdateSql u;
-    u.insertSql = lines(R"(INSERT INTO orvex_pcp.inventario_produto (id_inventario_produto, id_inventario, sequencial_produto)
+    u.insertSql =
+        lines(R"(INSERT INTO orvex_pcp.inventario_produto (id_inventario_produto, id_inventario, sequencial_produto)
 VALUES (:ID_INVENTARIO_PRODUTO, :ID_INVENTARIO, :SEQUENCIAL_PRODUTO))");
     u.modifySql = lines(R"(UPDATE orvex_pcp.inventario_produto
    SET id_inventario_produto = :ID_INVENTARIO_PRODUTO,
@@ -191,10 +197,12 @@ VALUES (:ID_INVENTARIO_PRODUTO, :ID_INVENTARIO, :SEQUENCIAL_PRODUTO))");
 
 QStringList Q_InventarioEndereco()
 {
-    return (QStringLiteral(R"(SELECT ie.id_inventario_endereco, ie.id_inventario, ie.codigo_almoxarifado, ie.id_endereco_almoxarifado,
+    return (QStringLiteral(
+                R"(SELECT ie.id_inventario_endereco, ie.id_inventario, ie.codigo_almoxarifado, ie.id_endereco_almoxarifado,
        e.busca codigo_endereco, e.descricao descricao_endereco, e.id_camara, c.codigo_camara,
        c.codigo_camara || ' - ' || c.descricao descricao_camara,
-       )") + QString::fromUtf8(componentes) + QStringLiteral(R"(
+       )") + QString::fromUtf8(componentes)
+            + QStringLiteral(R"(
   FROM orvex_pcp.inventario_endereco ie
   JOIN orvex_mat.endereco_almoxarifado e ON e.id_endereco_almoxarifado = ie.id_endereco_almoxarifado
                                         AND e.codigo_almoxarifado = ie.codigo_almoxarifado
@@ -260,11 +268,10 @@ QString enderecoDuplicado()
 
 QString produtoDuplicado()
 {
-    return QStringLiteral(
-        "SELECT count(*) FROM orvex_pcp.inventario_produto ip"
-        "  JOIN orvex_ven.produto p ON p.sequencial_produto = ip.sequencial_produto"
-        " WHERE ip.id_inventario = cast(:id_inventario AS numeric)"
-        "   AND p.codigo_produto = cast(:codigo_produto AS text)");
+    return QStringLiteral("SELECT count(*) FROM orvex_pcp.inventario_produto ip"
+                          "  JOIN orvex_ven.produto p ON p.sequencial_produto = ip.sequencial_produto"
+                          " WHERE ip.id_inventario = cast(:id_inventario AS numeric)"
+                          "   AND p.codigo_produto = cast(:codigo_produto AS text)");
 }
 
 namespace {
@@ -323,20 +330,18 @@ QString excluiProdutosLotesEndereco()
 
 QString voltaParaPendente()
 {
-    return QStringLiteral(
-        "SELECT pkg_inventario.volta_para_pendente(cast(:id_inventario AS numeric))");
+    return QStringLiteral("SELECT pkg_inventario.volta_para_pendente(cast(:id_inventario AS numeric))");
 }
 
 QString contagemProduto()
 {
-    return QStringLiteral(
-        "SELECT count(*) FROM ("
-        " SELECT 1 FROM orvex_pcp.inventario_contagem ic"
-        "  WHERE ic.id_inventario_produto = cast(:id_inventario_produto AS numeric)"
-        " UNION ALL"
-        " (SELECT 1 FROM orvex_pcp.inventario_codbar cb"
-        "   WHERE cb.sequencial_produto = cast(:sequencial_produto AS numeric) LIMIT 1)"
-        " LIMIT 1) x");
+    return QStringLiteral("SELECT count(*) FROM ("
+                          " SELECT 1 FROM orvex_pcp.inventario_contagem ic"
+                          "  WHERE ic.id_inventario_produto = cast(:id_inventario_produto AS numeric)"
+                          " UNION ALL"
+                          " (SELECT 1 FROM orvex_pcp.inventario_codbar cb"
+                          "   WHERE cb.sequencial_produto = cast(:sequencial_produto AS numeric) LIMIT 1)"
+                          " LIMIT 1) x");
 }
 
 QString excluiOcorrenciasProduto()

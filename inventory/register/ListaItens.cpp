@@ -28,8 +28,8 @@ bool editando(const db::Query& q)
 
 void advertencia(const QString& texto, QWidget* parent)
 {
-    ui::interaction().messageBox(texto, QStringLiteral(".:: Advertência ::."), ui::MsgIcon::Warning,
-                                 ui::MsgButtons::Ok, parent);
+    ui::interaction().messageBox(texto, QStringLiteral(".:: Advertência ::."), ui::MsgIcon::Warning, ui::MsgButtons::Ok,
+                                 parent);
 }
 
 void erro(const QString& texto, QWidget* parent)
@@ -69,9 +69,9 @@ ListaItens::ListaItens(const Ligacao& ligacao, db::Query& consulta, ui::DataGrid
 ListaItens::~ListaItens()
 {
     // The query outlives the list (it belongs to the form).
-    for (auto* evento : {&m_consulta.beforeOpen, &m_consulta.beforeInsert, &m_consulta.afterInsert,
-                         &m_consulta.beforePost, &m_consulta.afterPost, &m_consulta.beforeDelete,
-                         &m_consulta.afterDelete, &m_consulta.afterScroll})
+    for (auto* evento :
+         {&m_consulta.beforeOpen, &m_consulta.beforeInsert, &m_consulta.afterInsert, &m_consulta.beforePost,
+          &m_consulta.afterPost, &m_consulta.beforeDelete, &m_consulta.afterDelete, &m_consulta.afterScroll})
         *evento = nullptr;
 }
 
@@ -345,7 +345,8 @@ void ListaEnderecos::Q_InventarioEnderecoAfterScroll()
         auto c = instrucao(inventario::sql::contagemEndereco());
         c->paramByName(QStringLiteral("id_inventario_endereco"))
             .setAsFloat(q.fieldByName(QStringLiteral("ID_INVENTARIO_ENDERECO")).asFloat());
-        c->paramByName(QStringLiteral("id_inventario")).setAsFloat(q.fieldByName(QStringLiteral("ID_INVENTARIO")).asFloat());
+        c->paramByName(QStringLiteral("id_inventario"))
+            .setAsFloat(q.fieldByName(QStringLiteral("ID_INVENTARIO")).asFloat());
         c->open();
         return c->field(0).asInteger();
     });
@@ -441,8 +442,8 @@ void ListaProdutos::DBTVInventarioProdutoCODIGO_PRODUTOPropertiesButtonClick()
     if (!editando(m_consulta))
         return;
     const QVariant escolhido =
-        F_PesquisaGlobal5->Open(inventario::sql::pesquisaProduto(campo(QStringLiteral("ID_INVENTARIO")).asInteger()), 1, 2,
-                                3, dialogs::pgWordSearch, QStringLiteral("Descrição"));
+        F_PesquisaGlobal5->Open(inventario::sql::pesquisaProduto(campo(QStringLiteral("ID_INVENTARIO")).asInteger()), 1,
+                                2, 3, dialogs::pgWordSearch, QStringLiteral("Descrição"));
     if (escolhido.isNull())
         return;
     m_consulta.fieldByName(QStringLiteral("codigo_produto")).setValue(escolhido);
@@ -479,7 +480,8 @@ void ListaProdutos::Q_InventarioProdutoBeforePost()
     }
     // An unknown code would reach the table without a product.
     if (q.fieldByName(QStringLiteral("sequencial_produto")).isNull()) {
-        advertencia(QStringLiteral("Produto ") + codigo + QStringLiteral(" não cadastrado no Sistema!"), m_ligacao.janela);
+        advertencia(QStringLiteral("Produto ") + codigo + QStringLiteral(" não cadastrado no Sistema!"),
+                    m_ligacao.janela);
         core::abort();
     }
     // The row being posted counts too: an altered row keeping its code is refused.
@@ -488,7 +490,8 @@ void ListaProdutos::Q_InventarioProdutoBeforePost()
     dup->paramByName(QStringLiteral("codigo_produto")).setAsString(codigo);
     dup->open();
     if (dup->field(0).asInteger() > 0) {
-        erro(QStringLiteral("O produto ") + codigo + QStringLiteral(" já foi incluído no inventário!!!"), m_ligacao.janela);
+        erro(QStringLiteral("O produto ") + codigo + QStringLiteral(" já foi incluído no inventário!!!"),
+             m_ligacao.janela);
         core::abort();
     }
 }
@@ -525,7 +528,7 @@ void ListaProdutos::Q_InventarioProdutoAfterScroll()
 {
     informaContagens([this] {
         auto c = instrucao(QStringLiteral("SELECT count(*) FROM orvex_pcp.inventario_contagem ic"
-                                         " WHERE ic.id_inventario_produto = cast(:id AS numeric)"));
+                                          " WHERE ic.id_inventario_produto = cast(:id AS numeric)"));
         c->paramByName(QStringLiteral("id"))
             .setAsFloat(m_consulta.fieldByName(QStringLiteral("ID_INVENTARIO_PRODUTO")).asFloat());
         c->open();

@@ -255,14 +255,14 @@ void TF_Inventario::mostraSituacao(int situacao)
 void TF_Inventario::Q_PARAMETROSBeforeOpen()
 {
     const QVariant empresa = ComboEmpresa->keyValue();
-    Q_PARAMETROS->paramByName(QStringLiteral("codigo_empresa"))
-        .setAsFloat(empresa.isNull() ? 0.0 : empresa.toDouble());
+    Q_PARAMETROS->paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresa.isNull() ? 0.0 : empresa.toDouble());
 }
 
 void TF_Inventario::MainTableAfterInsert()
 {
     db::Query& t = *MainTable;
-    t.fieldByName(QStringLiteral("ID_INVENTARIO")).setAsFloat(ProximoValorSequence(QStringLiteral("ORVEX_PCP.SQ_INVENTARIO")));
+    t.fieldByName(QStringLiteral("ID_INVENTARIO"))
+        .setAsFloat(ProximoValorSequence(QStringLiteral("ORVEX_PCP.SQ_INVENTARIO")));
     const QDate hoje = DataHoraServidor().date();
     t.fieldByName(QStringLiteral("DATA")).setValue(hoje);
     if (utiliza_data_base)
@@ -291,7 +291,8 @@ void TF_Inventario::MainTableBeforeDelete()
     db::Query q(this);
     q.setDatabaseName(QStringLiteral("Data_Base"));
     q.setSql(inventario::sql::excluiControleSemContagem());
-    q.paramByName(QStringLiteral("id_inventario")).setAsFloat(MainTable->fieldByName(QStringLiteral("ID_INVENTARIO")).asFloat());
+    q.paramByName(QStringLiteral("id_inventario"))
+        .setAsFloat(MainTable->fieldByName(QStringLiteral("ID_INVENTARIO")).asFloat());
     q.execSQL();
 }
 

@@ -33,9 +33,9 @@ public:
     QCheckBox* CkB_Pendente = nullptr;
     QCheckBox* CkB_Iniciado = nullptr;
     QCheckBox* CkB_Finalizado = nullptr;
-    db::Query* Q_Empresa = nullptr;      // owned (Qt child)
+    db::Query* Q_Empresa = nullptr; // owned (Qt child)
     ui::DataSource* DS_Empresa = nullptr;
-    db::Query* Q_PARAMETROS = nullptr;   // owned (Qt child)
+    db::Query* Q_PARAMETROS = nullptr;       // owned (Qt child)
     ui::DataGrid* cxGrdInventario = nullptr; // the read-only view DBTVInventario
 
     // The chosen company uses the stock base date.

@@ -144,10 +144,10 @@ void TF_InventarioDetalhe::HabilitaControles(int s)
     HabilitaCabecalho();
     edtMotivo->setEnabled(s == 0);
     btnMotivo->setEnabled(s == 0);
-    SpB_VisualizarFechamento->setVisible(
-        (campo(QStringLiteral("REALIZAR_CONTAGEM_PALLET")).asInteger() != 0
-         || campo(QStringLiteral("REALIZAR_CONTAGEM_ENDERECO")).asInteger() != 0)
-        && b_desfaz_finaliza->isEnabled() && campo(QStringLiteral("Realizada_leitura_codbar")).asInteger() == 0);
+    SpB_VisualizarFechamento->setVisible((campo(QStringLiteral("REALIZAR_CONTAGEM_PALLET")).asInteger() != 0
+                                          || campo(QStringLiteral("REALIZAR_CONTAGEM_ENDERECO")).asInteger() != 0)
+                                         && b_desfaz_finaliza->isEnabled()
+                                         && campo(QStringLiteral("Realizada_leitura_codbar")).asInteger() == 0);
 }
 
 void TF_InventarioDetalhe::HabilitaCabecalho()
@@ -194,15 +194,15 @@ void TF_InventarioDetalhe::dbCodAlmoxarifadoExit()
         core::abort();
     }
     campo(QStringLiteral("NOME_ALMOXARIFADO")).setValue(nome);
-    campo(QStringLiteral("ALMOXARIFADO")).setAsString(QString::number(codigo.asInteger()) + QStringLiteral(" - ")
-                                                      + nome.toString());
+    campo(QStringLiteral("ALMOXARIFADO"))
+        .setAsString(QString::number(codigo.asInteger()) + QStringLiteral(" - ") + nome.toString());
 }
 
 void TF_InventarioDetalhe::bPsqAlmoxarifadoClick()
 {
     dbCodAlmoxarifado->setFocus();
-    const QVariant escolhido = F_PesquisaGlobal5->Open(inventario::sql::pesquisaAlmoxarifado(), 2, 1, 1,
-                                                       dialogs::pgWordSearch);
+    const QVariant escolhido =
+        F_PesquisaGlobal5->Open(inventario::sql::pesquisaAlmoxarifado(), 2, 1, 1, dialogs::pgWordSearch);
     if (escolhido.isNull())
         return;
     if (!m_registro.fonte->edit())
@@ -234,8 +234,8 @@ void TF_InventarioDetalhe::DBEditOperacaoExit()
     q.open();
     if (q.isEmpty()) {
         ui::interaction().messageBox(QStringLiteral("Operação não cadastrada no Sistema!"),
-                                     QStringLiteral(".:: Informação ::."), ui::MsgIcon::Information,
-                                     ui::MsgButtons::Ok, this);
+                                     QStringLiteral(".:: Informação ::."), ui::MsgIcon::Information, ui::MsgButtons::Ok,
+                                     this);
         limpa();
         if (DBEditOperacao->isVisible() && DBEditOperacao->isEnabled())
             DBEditOperacao->setFocus();
@@ -254,8 +254,8 @@ void TF_InventarioDetalhe::DBEditOperacaoExit()
 void TF_InventarioDetalhe::SpdBOperacaoClick()
 {
     DBEditOperacao->setFocus();
-    const QVariant escolhido = F_PesquisaGlobal5->Open(inventario::sql::pesquisaOperacao(), 1, 2, 3,
-                                                       dialogs::pgWordSearch);
+    const QVariant escolhido =
+        F_PesquisaGlobal5->Open(inventario::sql::pesquisaOperacao(), 1, 2, 3, dialogs::pgWordSearch);
     if (escolhido.isNull())
         return;
     if (!m_registro.fonte->edit())
@@ -273,15 +273,15 @@ void TF_InventarioDetalhe::edtMotivoExit()
         campo(QStringLiteral("DESCRICAO_MOTIVO")).clear();
         return;
     }
-    const QVariant descricao = BuscaValor(
-        QStringLiteral("ORVEX_PCP.MOTIVO_INVENTARIO"), QStringLiteral("DESCRICAO"), QStringLiteral("ID_MOTIVO_INVENTARIO"),
-        QStringLiteral("ATIVO = 1 and TIPO_OPERACAO = ")
-            + db::quoteLiteral(campo(QStringLiteral("TIPO_OPERACAO")).asString()),
-        motivo.asFloat());
+    const QVariant descricao = BuscaValor(QStringLiteral("ORVEX_PCP.MOTIVO_INVENTARIO"), QStringLiteral("DESCRICAO"),
+                                          QStringLiteral("ID_MOTIVO_INVENTARIO"),
+                                          QStringLiteral("ATIVO = 1 and TIPO_OPERACAO = ")
+                                              + db::quoteLiteral(campo(QStringLiteral("TIPO_OPERACAO")).asString()),
+                                          motivo.asFloat());
     if (descricao.isNull()) {
         ui::interaction().messageBox(QStringLiteral("Motivo Inventário não cadastrado no Sistema!"),
-                                     QStringLiteral(".:: Informação ::."), ui::MsgIcon::Information,
-                                     ui::MsgButtons::Ok, this);
+                                     QStringLiteral(".:: Informação ::."), ui::MsgIcon::Information, ui::MsgButtons::Ok,
+                                     this);
         campo(QStringLiteral("DESCRICAO_MOTIVO")).clear();
         if (edtMotivo->isVisible() && edtMotivo->isEnabled())
             edtMotivo->setFocus();
@@ -293,9 +293,9 @@ void TF_InventarioDetalhe::edtMotivoExit()
 void TF_InventarioDetalhe::btnMotivoClick()
 {
     edtMotivo->setFocus();
-    const QVariant escolhido = F_PesquisaGlobal5->Open(
-        inventario::sql::pesquisaMotivo(campo(QStringLiteral("TIPO_OPERACAO")).asString()), 1, 2, 3,
-        dialogs::pgWordSearch);
+    const QVariant escolhido =
+        F_PesquisaGlobal5->Open(inventario::sql::pesquisaMotivo(campo(QStringLiteral("TIPO_OPERACAO")).asString()), 1,
+                                2, 3, dialogs::pgWordSearch);
     if (escolhido.isNull())
         return;
     if (!m_registro.fonte->edit())
@@ -362,7 +362,8 @@ void TF_InventarioDetalhe::b_excluiClick()
     db::Query& lista = itens.consulta();
     if (!lista.isActive() || lista.isEmpty()) {
         ui::interaction().messageBox(QStringLiteral("Não existe nenhum registro para ser excluído!"),
-                                     QStringLiteral(".:: Advertência ::."), ui::MsgIcon::Warning, ui::MsgButtons::Ok, this);
+                                     QStringLiteral(".:: Advertência ::."), ui::MsgIcon::Warning, ui::MsgButtons::Ok,
+                                     this);
         core::abort();
     }
     if (NO_Update)

@@ -103,9 +103,9 @@ public:
 
     // Item lists.
     QFrame* Pnl_InventarioProduto = nullptr;
-    ui::DataGrid* cxGrdInventarioProduto = nullptr;     // view DBTVInventarioProduto
+    ui::DataGrid* cxGrdInventarioProduto = nullptr; // view DBTVInventarioProduto
     QFrame* Pnl_InventarioEndereco = nullptr;
-    ui::DataGrid* cxGrid_InventarioEndereco = nullptr;  // view View_InventarioEndereco
+    ui::DataGrid* cxGrid_InventarioEndereco = nullptr; // view View_InventarioEndereco
     db::Query* Q_InventarioProduto = nullptr;
     db::UpdateSql UPD_InventarioProduto;
     ui::DataSource* DS_InventarioProduto = nullptr;

@@ -187,9 +187,10 @@ bool TF_InventarioDetalheIncluirEndereco::eventFilter(QObject* watched, QEvent* 
 void TF_InventarioDetalheIncluirEndereco::Spb_CamaraClick()
 {
     Edt_Camara->setFocus();
-    const QVariant escolhido = F_PesquisaGlobal5->Open(
-        inventario::sql::pesquisaCamara(static_cast<qlonglong>(m_codigoAlmoxarifado), static_cast<qlonglong>(m_idInventario)),
-        1, 2, 1, dialogs::pgWordSearch, QStringLiteral("Descrição Câmara"));
+    const QVariant escolhido =
+        F_PesquisaGlobal5->Open(inventario::sql::pesquisaCamara(static_cast<qlonglong>(m_codigoAlmoxarifado),
+                                                                static_cast<qlonglong>(m_idInventario)),
+                                1, 2, 1, dialogs::pgWordSearch, QStringLiteral("Descrição Câmara"));
     if (escolhido.isNull())
         return;
     Edt_Camara->setText(core::varToStr(escolhido));

@@ -472,8 +472,9 @@ void TF_InventarioDetalhe::buildGrids()
         .setReadOnly(true)
         .setVisible(false);
     for (const auto& [campo, titulo] : {std::pair{"RUA", "Rua"}, std::pair{"COLUNA", "Coluna"},
-                                         std::pair{"NIVEL", "Nível"}, std::pair{"APTO", "Apto"}})
-        cxGrid_InventarioEndereco->addColumn(QString::fromLatin1(campo), QString::fromUtf8(titulo), 60).setReadOnly(true);
+                                        std::pair{"NIVEL", "Nível"}, std::pair{"APTO", "Apto"}})
+        cxGrid_InventarioEndereco->addColumn(QString::fromLatin1(campo), QString::fromUtf8(titulo), 60)
+            .setReadOnly(true);
     e->addWidget(cxGrid_InventarioEndereco);
 
     for (ui::DataGrid* g : {cxGrdInventarioProduto, cxGrid_InventarioEndereco}) {

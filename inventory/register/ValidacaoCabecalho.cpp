@@ -34,7 +34,8 @@ void umAbertoPorAlmoxarifado(db::Query& t)
     auto q = std::make_unique<db::Query>();
     q->setDatabaseName(QStringLiteral("Data_Base"));
     q->setSql(sql::inventariosAbertos());
-    q->paramByName(QStringLiteral("id_inventario")).setAsFloat(t.fieldByName(QStringLiteral("ID_INVENTARIO")).asFloat());
+    q->paramByName(QStringLiteral("id_inventario"))
+        .setAsFloat(t.fieldByName(QStringLiteral("ID_INVENTARIO")).asFloat());
     q->paramByName(QStringLiteral("codigo_almoxarifado"))
         .setAsFloat(t.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat());
     q->open();
@@ -78,11 +79,13 @@ void motivoDoTipo(db::Query& t)
     const bool tipoMudou = tipo.oldValue().toString() != tipo.asString();
     if (!novo && !(t.state() == State::Edit && (mudou || tipoMudou)))
         return;
-    const QVariant descricao = BuscaValor(
-        QStringLiteral("ORVEX_PCP.MOTIVO_INVENTARIO"), QStringLiteral("DESCRICAO"), QStringLiteral("ID_MOTIVO_INVENTARIO"),
-        QStringLiteral("ATIVO = 1 and TIPO_OPERACAO = ") + db::quoteLiteral(tipo.asString()), id);
+    const QVariant descricao =
+        BuscaValor(QStringLiteral("ORVEX_PCP.MOTIVO_INVENTARIO"), QStringLiteral("DESCRICAO"),
+                   QStringLiteral("ID_MOTIVO_INVENTARIO"),
+                   QStringLiteral("ATIVO = 1 and TIPO_OPERACAO = ") + db::quoteLiteral(tipo.asString()), id);
     if (descricao.isNull())
-        recusa(QStringLiteral("Atenção! Motivo do Inventário não cadastrado para essa Operação ou não ativo no Sistema! "));
+        recusa(QStringLiteral(
+            "Atenção! Motivo do Inventário não cadastrado para essa Operação ou não ativo no Sistema! "));
 }
 
 void operacaoValida(db::Query& t, const ContextoCabecalho& c)
@@ -117,8 +120,8 @@ void operacaoValida(db::Query& t, const ContextoCabecalho& c)
         && (op->fieldByName(QStringLiteral("id_setor_industria")).isNull()
             || op->fieldByName(QStringLiteral("id_motivo_bloqueio")).isNull()
             || op->fieldByName(QStringLiteral("id_motivo_desbloqueio")).isNull()))
-        recusaInformando(
-            QStringLiteral("Atenção! É necessário parametrizar o Setor e Motivo Bloqueio nesta Operação de Inventário!"));
+        recusaInformando(QStringLiteral(
+            "Atenção! É necessário parametrizar o Setor e Motivo Bloqueio nesta Operação de Inventário!"));
 }
 
 QString textoDoTipo(const QString& tipo)

@@ -49,7 +49,8 @@ void Symbol::draw(QPainter& painter, const QRectF& target) const
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::black);
     for (const QRectF& bar : m_bars)
-        painter.drawRect(QRectF(target.x() + bar.x() * sx, target.y() + bar.y() * sy, bar.width() * sx, bar.height() * sy));
+        painter.drawRect(QRectF(target.x() + bar.x() * sx, target.y() + bar.y() * sy, bar.width() * sx,
+                                bar.height() * sy));
     painter.restore();
 }
 

@@ -6,8 +6,7 @@ namespace core {
 
 // The silent abort: stops the current action without a message. The handler
 // guard drops it; it is never shown to the user.
-class Abort : public std::exception
-{
+class Abort : public std::exception {
 public:
     const char* what() const noexcept override { return "Operation aborted"; }
 };

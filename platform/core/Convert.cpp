@@ -33,8 +33,7 @@ const QLocale& nameLocale()
     return locale;
 }
 
-struct DateOrder
-{
+struct DateOrder {
     QString fields; // "dmy" or any order of the three
     QChar separator = u'/';
 };

@@ -11,8 +11,7 @@
 namespace core {
 
 // A text that is not the number or date it should be.
-class ConvertError : public std::runtime_error
-{
+class ConvertError : public std::runtime_error {
 public:
     using runtime_error::runtime_error;
 };

@@ -6,8 +6,7 @@ namespace core::Internal {
 
 // The magnitude of a finite double as decimal digits: 0.d1d2...dn x 10^exponent,
 // without trailing zeros. Zero has no digits.
-struct Decimal
-{
+struct Decimal {
     std::string digits;
     int exponent = 0;
     bool negative = false;

@@ -15,8 +15,7 @@ namespace {
 
 using Internal::Decimal;
 
-struct Item
-{
+struct Item {
     enum Kind { Literal, Digit, Point, Exponent };
     Kind kind;
     QString text;           // Literal: the text; Exponent: the letter as written
@@ -24,8 +23,7 @@ struct Item
     int exponentDigits = 0; // Exponent: minimum digits
 };
 
-struct Section
-{
+struct Section {
     std::vector<Item> items;
     int intPlaces = 0; // placeholders before the point
     int decPlaces = 0; // placeholders after it
@@ -121,8 +119,7 @@ Section parse(const QString& s)
     return sec;
 }
 
-struct Rendered
-{
+struct Rendered {
     QString text;
     bool zero = false; // the value rounded to zero
 };

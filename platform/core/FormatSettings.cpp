@@ -18,8 +18,7 @@ bool isQtSafeRaw(QChar c)
 }
 
 // Literal text for a Qt pattern; kept raw when Qt would not read it as a field.
-class LiteralBuffer
-{
+class LiteralBuffer {
 public:
     void add(QChar c) { m_text += c; }
     void add(const QString& s) { m_text += s; }

@@ -8,8 +8,7 @@ namespace core {
 // Process-wide number and date settings (pt-BR). Date and time patterns use the
 // Pattern letters: d day, m month, y year, h hour, n minute, s second, z msec;
 // "m" right after "h"/"hh" means minutes.
-struct FormatSettings
-{
+struct FormatSettings {
     QChar decimalSeparator = u',';
     QChar thousandSeparator = u'.';
     QString shortDateFormat = QStringLiteral("dd/mm/yyyy");

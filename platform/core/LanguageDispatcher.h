@@ -10,8 +10,7 @@ namespace core {
 // show their Portuguese texts for a number outside 2..3. A form reads
 // activeLanguage() when it links and then follows languageChanged, which is
 // emitted only when the number actually changes.
-class LanguageDispatcher : public QObject
-{
+class LanguageDispatcher : public QObject {
     Q_OBJECT
 public:
     explicit LanguageDispatcher(QObject* parent = nullptr);

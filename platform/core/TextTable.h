@@ -9,8 +9,7 @@ namespace core {
 // Translatable texts of one form: key -> Portuguese, Spanish, English.
 // text() gives the Portuguese text for language 1, for any number outside 2..3 and
 // where the Spanish or English cell is empty; "" for an unknown key.
-class TextTable
-{
+class TextTable {
 public:
     // Adding a key again replaces its texts and keeps its place.
     void add(const QString& key, const QString& pt, const QString& es = {}, const QString& en = {});
@@ -20,8 +19,7 @@ public:
     QStringList keys() const;
 
 private:
-    struct Texts
-    {
+    struct Texts {
         QString pt;
         QString es;
         QString en;

@@ -68,7 +68,8 @@ Database* Database::find(const QString& alias)
 void Database::setParams(const QStringList& lines)
 {
     if (m_conn)
-        throw DbError(QStringLiteral("Os parâmetros do banco de dados '%1' não podem ser trocados com a conexão aberta").arg(m_alias));
+        throw DbError(QStringLiteral("Os parâmetros do banco de dados '%1' não podem ser trocados com a conexão aberta")
+                          .arg(m_alias));
     m_params = lines;
 }
 
@@ -135,9 +136,11 @@ void Database::open()
     // libpq's own text for a malformed string quotes pieces of it, which may
     // be pieces of a secret.
     if (!parseServerName(QString::fromUtf8(server)))
-        throw DbError(QStringLiteral("Não foi possível conectar ao banco de dados %1: os parâmetros de conexão (SERVER NAME) são inválidos")
-                          .arg(m_alias),
-                      QStringLiteral("08001"));
+        throw DbError(
+            QStringLiteral(
+                "Não foi possível conectar ao banco de dados %1: os parâmetros de conexão (SERVER NAME) são inválidos")
+                .arg(m_alias),
+            QStringLiteral("08001"));
     PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 1);
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
         const QString why = conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QStringLiteral("sem memória");
@@ -248,8 +251,8 @@ ResultPtr Database::run(const QString& compiledSql, const std::vector<QByteArray
     for (size_t i = 0; i < values.size(); ++i)
         ptrs[i] = nulls[i] ? nullptr : values[i].constData();
     const QByteArray text = compiledSql.toUtf8();
-    ResultPtr res(PQexecParams(m_conn, text.constData(), static_cast<int>(values.size()), nullptr,
-                               ptrs.data(), nullptr, nullptr, 0),
+    ResultPtr res(PQexecParams(m_conn, text.constData(), static_cast<int>(values.size()), nullptr, ptrs.data(), nullptr,
+                               nullptr, 0),
                   &PQclear);
     const ExecStatusType st = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {

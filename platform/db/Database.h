@@ -44,8 +44,8 @@ public:
     // Parameter list; may be replaced only while no handle is held.
     QStringList params() const { return m_params; }
     void setParams(const QStringList& lines);
-    void setParamsText(const QString& text);     // one "NAME=value" a line
-    QString param(const QString& name) const;    // "" when missing; name without case
+    void setParamsText(const QString& text);  // one "NAME=value" a line
+    QString param(const QString& name) const; // "" when missing; name without case
     bool hasParam(const QString& name) const;
 
     // Connects from SERVER NAME / USER NAME / PASSWORD and runs afterConnect.

@@ -4,8 +4,8 @@
 
 namespace db {
 
-DbError::DbError(const QString& message, const QString& sqlState, const QString& detail,
-                 const QString& constraint, const QString& table, const QString& column)
+DbError::DbError(const QString& message, const QString& sqlState, const QString& detail, const QString& constraint,
+                 const QString& table, const QString& column)
     : std::runtime_error(message.toStdString())
     , m_message(message)
     , m_sqlState(sqlState)

@@ -13,9 +13,8 @@ namespace db {
 // text the error dialog translates; the statement context is kept apart.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& message, const QString& sqlState = {},
-                     const QString& detail = {}, const QString& constraint = {},
-                     const QString& table = {}, const QString& column = {});
+    explicit DbError(const QString& message, const QString& sqlState = {}, const QString& detail = {},
+                     const QString& constraint = {}, const QString& table = {}, const QString& column = {});
 
     QString message() const { return m_message; }
     QString sqlState() const { return m_sqlState; }

@@ -131,7 +131,8 @@ QVariant Field::convert(const QVariant& v) const
         return v.toDouble();
     case FieldKind::Integer:
         if (v.typeId() == QMetaType::QString)
-            return v.toString().trimmed().isEmpty() ? QVariant() : QVariant(qlonglong(std::llround(core::strToFloat(v.toString()))));
+            return v.toString().trimmed().isEmpty() ? QVariant()
+                                                    : QVariant(qlonglong(std::llround(core::strToFloat(v.toString()))));
         if (v.typeId() == QMetaType::Double)
             return qlonglong(std::llround(v.toDouble()));
         return v.toLongLong();

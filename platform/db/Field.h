@@ -52,7 +52,7 @@ public:
     bool isModified() const;
 
     // Display properties used by grids, reports and controls.
-    QString displayFormat;   // ",0.000", "dd/mm/yyyy" ...
+    QString displayFormat; // ",0.000", "dd/mm/yyyy" ...
     QString displayLabel;
     bool visible = true;
     bool readOnly = false;
@@ -61,8 +61,8 @@ public:
     QVariant convert(const QVariant& v) const;
 
 private:
-    friend class Query;     // re-binds the field to the next result's column
-    Query* m_query; // not owned
+    friend class Query; // re-binds the field to the next result's column
+    Query* m_query;     // not owned
     int m_index;
     QString m_name;
     FieldKind m_kind;

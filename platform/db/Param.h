@@ -16,7 +16,10 @@ namespace db {
 // parameter fails with its name.
 class Param {
 public:
-    explicit Param(QString name) : m_name(std::move(name)) {}
+    explicit Param(QString name)
+        : m_name(std::move(name))
+    {
+    }
 
     const QString& name() const { return m_name; }
     FieldKind kind() const { return m_kind; }
@@ -35,7 +38,12 @@ public:
     // Binds an explicit null of the given kind.
     void clear(FieldKind kind = FieldKind::Unknown) { bind(kind, QVariant()); }
     // Back to unbound.
-    void unbind() { m_bound = false; m_value = QVariant(); m_kind = FieldKind::Unknown; }
+    void unbind()
+    {
+        m_bound = false;
+        m_value = QVariant();
+        m_kind = FieldKind::Unknown;
+    }
 
 private:
     void bind(FieldKind kind, const QVariant& v)
@@ -55,7 +63,7 @@ private:
 // without case.
 class Params {
 public:
-    Param& byName(const QString& name);              // fails with the name when absent
+    Param& byName(const QString& name); // fails with the name when absent
     const Param& byName(const QString& name) const;
     Param* find(const QString& name);
     const Param* find(const QString& name) const;

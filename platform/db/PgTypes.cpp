@@ -12,9 +12,19 @@ namespace {
 
 // Type OIDs from the server's catalogue (pg_type.dat); stable across versions.
 enum : Oid {
-    BoolOid = 16, ByteaOid = 17, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, OidOid = 26,
-    Float4Oid = 700, Float8Oid = 701, DateOid = 1082, TimeOid = 1083, TimestampOid = 1114,
-    TimestampTzOid = 1184, NumericOid = 1700
+    BoolOid = 16,
+    ByteaOid = 17,
+    Int8Oid = 20,
+    Int2Oid = 21,
+    Int4Oid = 23,
+    OidOid = 26,
+    Float4Oid = 700,
+    Float8Oid = 701,
+    DateOid = 1082,
+    TimeOid = 1083,
+    TimestampOid = 1114,
+    TimestampTzOid = 1184,
+    NumericOid = 1700
 };
 
 int digits(const char* p, int n)
@@ -52,15 +62,24 @@ QTime parseIsoTime(const char* t, int len)
 const char* fieldKindName(FieldKind kind)
 {
     switch (kind) {
-    case FieldKind::Unknown: return "Unknown";
-    case FieldKind::Text: return "Text";
-    case FieldKind::Integer: return "Integer";
-    case FieldKind::Float: return "Float";
-    case FieldKind::Boolean: return "Boolean";
-    case FieldKind::Date: return "Date";
-    case FieldKind::DateTime: return "DateTime";
-    case FieldKind::Time: return "Time";
-    case FieldKind::Binary: return "Binary";
+    case FieldKind::Unknown:
+        return "Unknown";
+    case FieldKind::Text:
+        return "Text";
+    case FieldKind::Integer:
+        return "Integer";
+    case FieldKind::Float:
+        return "Float";
+    case FieldKind::Boolean:
+        return "Boolean";
+    case FieldKind::Date:
+        return "Date";
+    case FieldKind::DateTime:
+        return "DateTime";
+    case FieldKind::Time:
+        return "Time";
+    case FieldKind::Binary:
+        return "Binary";
     }
     return "Unknown";
 }

@@ -19,8 +19,12 @@ bool sameValue(const QVariant& a, const QVariant& b, bool caseInsensitive, bool 
         return a.isNull() && b.isNull();
     const bool numeric = [](const QVariant& v) {
         switch (v.typeId()) {
-        case QMetaType::Double: case QMetaType::Float: case QMetaType::Int: case QMetaType::LongLong:
-        case QMetaType::UInt: case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
             return true;
         default:
             return false;
@@ -242,7 +246,12 @@ void Query::open()
     if (onCalcFields && fieldCount() > resultColumns())
         for (int i = 0; i < n; ++i)
             runCalcFields(i);
-    notify([this] { emit activeChanged(true); emit rowsReset(); emit stateChanged(); emit currentChanged(); });
+    notify([this] {
+        emit activeChanged(true);
+        emit rowsReset();
+        emit stateChanged();
+        emit currentChanged();
+    });
     if (afterOpen)
         afterOpen();
     if (afterScroll)
@@ -263,7 +272,11 @@ void Query::close()
     m_cur = -1;
     m_eof = m_bof = true;
     m_modified = false;
-    notify([this] { emit activeChanged(false); emit rowsReset(); emit stateChanged(); });
+    notify([this] {
+        emit activeChanged(false);
+        emit rowsReset();
+        emit stateChanged();
+    });
     if (afterClose)
         afterClose();
 }
@@ -319,7 +332,8 @@ Field& Query::defineField(const QString& name)
         throw DbError(QStringLiteral("Campo '%1' não existe no resultado aberto de %2; defina-o com a consulta fechada")
                           .arg(name, objectName()));
     // A placeholder until the result supplies the real column.
-    m_fields.push_back(std::make_unique<Field>(this, static_cast<int>(m_fields.size()), name, FieldKind::Unknown, false));
+    m_fields.push_back(std::make_unique<Field>(this, static_cast<int>(m_fields.size()), name, FieldKind::Unknown,
+                                               false));
     return *m_fields.back();
 }
 
@@ -415,7 +429,10 @@ void Query::setCurrentValue(int fieldIndex, const QVariant& v)
             r.vals = std::make_shared<Values>(rowValues(row));
         (*r.vals)[static_cast<size_t>(fieldIndex)] = v;
         if (m_calcRow < 0)
-            notify([this, fieldIndex, row] { emit fieldChanged(fieldIndex); emit rowChanged(row); });
+            notify([this, fieldIndex, row] {
+                emit fieldChanged(fieldIndex);
+                emit rowChanged(row);
+            });
         return;
     }
     if (m_state != State::Edit && m_state != State::Insert)
@@ -627,7 +644,11 @@ void Query::doInsert(int at)
     m_touched.assign(m_buffer.size(), false);
     m_modified = false;
     m_state = State::Insert;
-    notify([this, at] { emit rowInserted(at); emit stateChanged(); emit currentChanged(); });
+    notify([this, at] {
+        emit rowInserted(at);
+        emit stateChanged();
+        emit currentChanged();
+    });
     if (onNewRecord) {
         onNewRecord();
         m_touched.assign(m_buffer.size(), false);
@@ -677,7 +698,10 @@ void Query::post()
     if (onCalcFields && fieldCount() > resultColumns())
         runCalcFields(m_cur);
     const int row = m_cur;
-    notify([this, row] { emit rowChanged(row); emit stateChanged(); });
+    notify([this, row] {
+        emit rowChanged(row);
+        emit stateChanged();
+    });
     if (afterPost)
         afterPost();
 }
@@ -699,10 +723,17 @@ void Query::cancel()
             m_cur = recordCount() - 1;
         m_eof = m_rows.empty();
         m_bof = m_rows.empty();
-        notify([this, removed] { emit rowRemoved(removed); emit stateChanged(); emit currentChanged(); });
+        notify([this, removed] {
+            emit rowRemoved(removed);
+            emit stateChanged();
+            emit currentChanged();
+        });
     } else {
         const int row = m_cur;
-        notify([this, row] { emit rowChanged(row); emit stateChanged(); });
+        notify([this, row] {
+            emit rowChanged(row);
+            emit stateChanged();
+        });
     }
     if (afterCancel)
         afterCancel();
@@ -731,7 +762,10 @@ void Query::deleteRecord()
         m_cur = recordCount() - 1;
     m_eof = m_rows.empty();
     m_bof = m_rows.empty();
-    notify([this, removed] { emit rowRemoved(removed); emit currentChanged(); });
+    notify([this, removed] {
+        emit rowRemoved(removed);
+        emit currentChanged();
+    });
     if (afterDelete)
         afterDelete();
     if (afterScroll)
@@ -756,7 +790,8 @@ void Query::setCachedUpdates(bool on)
     if (on == m_cachedUpdates)
         return;
     if (isActive())
-        throw DbError(QStringLiteral("Atualizações em cache só podem ser trocadas com a consulta %1 fechada").arg(objectName()));
+        throw DbError(
+            QStringLiteral("Atualizações em cache só podem ser trocadas com a consulta %1 fechada").arg(objectName()));
     m_cachedUpdates = on;
 }
 
@@ -878,7 +913,10 @@ void Query::cancelUpdates()
     if (m_cur < 0 && !m_rows.empty())
         m_cur = 0;
     m_eof = m_bof = m_rows.empty();
-    notify([this] { emit rowsReset(); emit currentChanged(); });
+    notify([this] {
+        emit rowsReset();
+        emit currentChanged();
+    });
 }
 
 void Query::disableControls()

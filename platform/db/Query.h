@@ -58,7 +58,7 @@ public:
     void setDatabaseName(const QString& alias);
     QString databaseName() const { return m_databaseName; }
     void setDatabase(Database* database);
-    Database* database() const;            // resolves the alias; fails when unknown
+    Database* database() const; // resolves the alias; fails when unknown
     // database(), logged in by itself (open()) when it holds no handle: open,
     // execSQL and applying updates go through it.
     Database* connectedDatabase() const;
@@ -87,7 +87,7 @@ public:
     // Fields: those of the result, then the client-only (calculated) ones.
     int fieldCount() const { return static_cast<int>(m_fields.size()); }
     Field& field(int index) const;
-    Field& fieldByName(const QString& name) const;   // fails with the name
+    Field& fieldByName(const QString& name) const; // fails with the name
     Field* findField(const QString& name) const;
     // A field known before open (display format, label ...); the result's
     // column of the same name reuses it. On an open query only an existing
@@ -177,8 +177,8 @@ private:
     using Values = std::vector<QVariant>;
     struct Row {
         Bookmark id = InvalidBookmark;
-        int src = -1;                   // row of the server result, -1 when inserted
-        std::shared_ptr<Values> vals;   // set once the row was written in the client
+        int src = -1;                 // row of the server result, -1 when inserted
+        std::shared_ptr<Values> vals; // set once the row was written in the client
     };
     struct Pending {
         UpdateKind kind;
@@ -219,7 +219,10 @@ private:
         std::vector<quint32> offsets; // rows * cols + 1
         std::vector<bool> nulls;
         bool isNull(int row, int col) const { return nulls[static_cast<size_t>(row) * cols + col]; }
-        const char* value(int row, int col) const { return text.data() + offsets[static_cast<size_t>(row) * cols + col]; }
+        const char* value(int row, int col) const
+        {
+            return text.data() + offsets[static_cast<size_t>(row) * cols + col];
+        }
         int length(int row, int col) const
         {
             const size_t i = static_cast<size_t>(row) * cols + col;
@@ -241,11 +244,11 @@ private:
     Bookmark m_nextId = 0;
 
     State m_state = State::Inactive;
-    Values m_buffer;            // the record being edited or inserted
-    Values m_editOld;           // its values when editing began
+    Values m_buffer;  // the record being edited or inserted
+    Values m_editOld; // its values when editing began
     std::vector<bool> m_touched;
     bool m_modified = false;
-    int m_calcRow = -1;         // row whose calculated fields onCalcFields is filling
+    int m_calcRow = -1; // row whose calculated fields onCalcFields is filling
 
     bool m_cachedUpdates = false;
     UpdateSql* m_update = nullptr; // not owned

@@ -28,8 +28,8 @@ ElementString& ElementString::addNetKg(double kg)
 
 bool ElementString::predefinedLength(const QString& ai)
 {
-    static const char* const prefixes[] = {"00", "01", "02", "03", "04", "11", "12", "13", "14", "15", "16", "17",
-                                           "18", "19", "20", "31", "32", "33", "34", "35", "36", "41"};
+    static const char* const prefixes[] = {"00", "01", "02", "03", "04", "11", "12", "13", "14", "15", "16",
+                                           "17", "18", "19", "20", "31", "32", "33", "34", "35", "36", "41"};
     for (const char* p : prefixes)
         if (ai.startsWith(QLatin1String(p)))
             return true;

@@ -23,18 +23,19 @@ struct AiRule {
 
 // Keyed by the AI's digits; a "n" AI (310n ...) is matched on its first three.
 const AiRule Rules[] = {
-    {"00", 18, 18, true, true, Kind::Sscc},       {"01", 14, 14, true, true, Kind::Gtin},
-    {"02", 14, 14, true, true, Kind::ContentGtin}, {"10", 1, 20, false, false, Kind::Lot},
-    {"11", 6, 6, true, true, Kind::Date},          {"13", 6, 6, true, true, Kind::Date},
-    {"15", 6, 6, true, true, Kind::Date},          {"17", 6, 6, true, true, Kind::Date},
-    {"21", 1, 20, false, false, Kind::Serial},     {"251", 1, 30, false, false, Kind::Text},
+    {"00", 18, 18, true, true, Kind::Sscc},         {"01", 14, 14, true, true, Kind::Gtin},
+    {"02", 14, 14, true, true, Kind::ContentGtin},  {"10", 1, 20, false, false, Kind::Lot},
+    {"11", 6, 6, true, true, Kind::Date},           {"13", 6, 6, true, true, Kind::Date},
+    {"15", 6, 6, true, true, Kind::Date},           {"17", 6, 6, true, true, Kind::Date},
+    {"21", 1, 20, false, false, Kind::Serial},      {"251", 1, 30, false, false, Kind::Text},
     {"30", 1, 8, true, false, Kind::VariableCount}, {"310", 6, 6, true, true, Kind::NetKg},
-    {"320", 6, 6, true, true, Kind::NetLb},        {"330", 6, 6, true, true, Kind::GrossKg},
-    {"37", 1, 8, true, false, Kind::Count},        {"422", 3, 3, true, false, Kind::Text},
+    {"320", 6, 6, true, true, Kind::NetLb},         {"330", 6, 6, true, true, Kind::GrossKg},
+    {"37", 1, 8, true, false, Kind::Count},         {"422", 3, 3, true, false, Kind::Text},
     {"7030", 4, 30, false, false, Kind::Text},
 };
 
-const QStringList Symbologies{QStringLiteral("]C1"), QStringLiteral("]e0"), QStringLiteral("]d2"), QStringLiteral("]Q3")};
+const QStringList Symbologies{QStringLiteral("]C1"), QStringLiteral("]e0"), QStringLiteral("]d2"),
+                              QStringLiteral("]Q3")};
 
 bool isDigit(QChar c)
 {
@@ -47,7 +48,8 @@ const AiRule* findAi(const QString& s, qsizetype pos, QString& ai)
     for (const AiRule& rule : Rules) {
         const QLatin1StringView key(rule.ai);
         if (QStringView(s).mid(pos).startsWith(key)) {
-            const bool decimals = key == QLatin1String("310") || key == QLatin1String("320") || key == QLatin1String("330");
+            const bool decimals = key == QLatin1String("310") || key == QLatin1String("320")
+                || key == QLatin1String("330");
             if (decimals) {
                 if (pos + 3 >= s.size() || !isDigit(s[pos + 3]))
                     return nullptr;
@@ -94,8 +96,9 @@ QString apply(Label& label, const AiRule& rule, const QString& ai, const QString
     case Kind::Gtin:
     case Kind::ContentGtin:
         if (!hasValidCheckDigit(data))
-            return refuse(ai, QStringLiteral("dígito verificador inválido (esperado %1).")
-                                  .arg(checkDigit(QStringView(data).first(data.size() - 1))));
+            return refuse(ai,
+                          QStringLiteral("dígito verificador inválido (esperado %1).")
+                              .arg(checkDigit(QStringView(data).first(data.size() - 1))));
         (rule.kind == Kind::Sscc ? label.sscc : rule.kind == Kind::Gtin ? label.gtin : label.contentGtin) = data;
         return {};
     case Kind::Lot:
@@ -109,10 +112,10 @@ QString apply(Label& label, const AiRule& rule, const QString& ai, const QString
         if (!d)
             return refuse(ai, QStringLiteral("data inválida \"%1\" (AAMMDD).").arg(data));
         const QChar k = ai[1];
-        (k == QLatin1Char('1') ? label.production
-         : k == QLatin1Char('3') ? label.packaging
-         : k == QLatin1Char('5') ? label.bestBefore
-                                 : label.expiry) = d;
+        (k == QLatin1Char('1')       ? label.production
+             : k == QLatin1Char('3') ? label.packaging
+             : k == QLatin1Char('5') ? label.bestBefore
+                                     : label.expiry) = d;
         return {};
     }
     case Kind::NetKg:
@@ -202,7 +205,8 @@ ParseResult parse(const QString& scan, const QDate& today)
             while (digits < data.size() && isDigit(data[digits]))
                 ++digits;
             if (digits < rule->maxLength) {
-                result.error = refuse(ai, QStringLiteral("esperados %1 dígitos, lidos %2.").arg(rule->maxLength).arg(digits));
+                result.error =
+                    refuse(ai, QStringLiteral("esperados %1 dígitos, lidos %2.").arg(rule->maxLength).arg(digits));
                 return result;
             }
             pos = start + rule->maxLength;
@@ -218,8 +222,10 @@ ParseResult parse(const QString& scan, const QDate& today)
             }
             if (data.size() > rule->maxLength || data.size() < rule->minLength) {
                 result.error = rule->minLength == rule->maxLength
-                    ? refuse(ai, QStringLiteral("esperados %1 dígitos, lidos %2.").arg(rule->maxLength).arg(data.size()))
-                    : refuse(ai, QStringLiteral("no máximo %1 caracteres, lidos %2.").arg(rule->maxLength).arg(data.size()));
+                    ? refuse(ai,
+                             QStringLiteral("esperados %1 dígitos, lidos %2.").arg(rule->maxLength).arg(data.size()))
+                    : refuse(
+                        ai, QStringLiteral("no máximo %1 caracteres, lidos %2.").arg(rule->maxLength).arg(data.size()));
                 return result;
             }
             for (const QChar c : data) {

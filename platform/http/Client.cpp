@@ -40,7 +40,7 @@ struct EasyDeleter {
 using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 
 struct ResetOnExit {
-    CURL* handle;   // not owned
+    CURL* handle; // not owned
     ~ResetOnExit() { curl_easy_reset(handle); }
 };
 
@@ -149,7 +149,7 @@ struct Transfer {
             static_cast<Transfer*>(self)->body.append(data, size * count);
             return size * count;
         } catch (const std::bad_alloc&) {
-            return 0;   // aborts the transfer
+            return 0; // aborts the transfer
         }
     }
 
@@ -204,8 +204,7 @@ struct Client::Impl {
     std::string caBundle = envOrEmpty("INV_HTTP_CA_BUNDLE");
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
-    template<typename T>
-    void set(CURLoption option, T value)
+    template <typename T> void set(CURLoption option, T value)
     {
         const CURLcode rc = curl_easy_setopt(handle.get(), option, value);
         if (rc != CURLE_OK)
@@ -233,12 +232,30 @@ Client::~Client() = default;
 Client::Client(Client&&) noexcept = default;
 Client& Client::operator=(Client&&) noexcept = default;
 
-std::chrono::milliseconds Client::connectTimeout() const { return m_impl->connectTimeout; }
-void Client::setConnectTimeout(std::chrono::milliseconds timeout) { m_impl->connectTimeout = timeout; }
-std::chrono::milliseconds Client::timeout() const { return m_impl->timeout; }
-void Client::setTimeout(std::chrono::milliseconds timeout) { m_impl->timeout = timeout; }
-const std::string& Client::caBundle() const { return m_impl->caBundle; }
-void Client::setCaBundle(std::string path) { m_impl->caBundle = std::move(path); }
+std::chrono::milliseconds Client::connectTimeout() const
+{
+    return m_impl->connectTimeout;
+}
+void Client::setConnectTimeout(std::chrono::milliseconds timeout)
+{
+    m_impl->connectTimeout = timeout;
+}
+std::chrono::milliseconds Client::timeout() const
+{
+    return m_impl->timeout;
+}
+void Client::setTimeout(std::chrono::milliseconds timeout)
+{
+    m_impl->timeout = timeout;
+}
+const std::string& Client::caBundle() const
+{
+    return m_impl->caBundle;
+}
+void Client::setCaBundle(std::string path)
+{
+    m_impl->caBundle = std::move(path);
+}
 
 void Client::Impl::prepare(const Request& request, Transfer& transfer, curl_slist* headers)
 {
@@ -274,7 +291,7 @@ void Client::Impl::prepare(const Request& request, Transfer& transfer, curl_slis
     set(CURLOPT_HTTPHEADER, headers);
 
     if (request.basicAuth) {
-        set(CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));   // sent up front, no challenge needed
+        set(CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC)); // sent up front, no challenge needed
         set(CURLOPT_USERNAME, request.basicAuth->user.c_str());
         set(CURLOPT_PASSWORD, request.basicAuth->password.c_str());
     }
@@ -304,7 +321,7 @@ Response Client::send(const Request& request)
         curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
         if (grown == nullptr)
             throw std::bad_alloc();
-        (void)headers.release();   // now owned by `grown`
+        (void)headers.release(); // now owned by `grown`
         headers.reset(grown);
     };
     for (const Header& header : request.headers) {

@@ -13,7 +13,7 @@ namespace http {
 struct Response {
     int status = 0;
     std::string body;
-    Headers headers;   // of the final reply, in the order received
+    Headers headers; // of the final reply, in the order received
 
     std::optional<std::string> header(std::string_view name) const { return findHeader(headers, name); }
     // The charset parameter of the Content-Type, unquoted and as given

@@ -48,11 +48,16 @@ TransportError::Kind TransportError::kindOf(int curlCode) noexcept
 const char* kindName(TransportError::Kind kind) noexcept
 {
     switch (kind) {
-    case TransportError::Kind::InvalidUrl: return "InvalidUrl";
-    case TransportError::Kind::ConnectionRefused: return "ConnectionRefused";
-    case TransportError::Kind::Timeout: return "Timeout";
-    case TransportError::Kind::Tls: return "Tls";
-    case TransportError::Kind::Other: return "Other";
+    case TransportError::Kind::InvalidUrl:
+        return "InvalidUrl";
+    case TransportError::Kind::ConnectionRefused:
+        return "ConnectionRefused";
+    case TransportError::Kind::Timeout:
+        return "Timeout";
+    case TransportError::Kind::Tls:
+        return "Tls";
+    case TransportError::Kind::Other:
+        return "Other";
     }
     return "Other";
 }

@@ -16,7 +16,7 @@ public:
 
     TransportError(int curlCode, Kind kind, const std::string& message, std::string address = {});
 
-    int curlCode() const noexcept { return m_curlCode; }   // a CURLcode
+    int curlCode() const noexcept { return m_curlCode; } // a CURLcode
     Kind kind() const noexcept { return m_kind; }
     // The address of the request as the message names it; empty when the
     // failure came before any request.

@@ -37,7 +37,8 @@ double Band::contentRight() const
 
 bool Band::stretches() const
 {
-    return std::any_of(m_elements.begin(), m_elements.end(), [](const auto& e) { return e->visible && e->stretches(); });
+    return std::any_of(m_elements.begin(), m_elements.end(),
+                       [](const auto& e) { return e->visible && e->stretches(); });
 }
 
 double Band::heightAt(const PrintContext& context) const

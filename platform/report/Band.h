@@ -25,13 +25,12 @@ public:
     Band& operator=(const Band&) = delete;
 
     BandKind kind() const { return m_kind; }
-    double height;               // millimetres
+    double height; // millimetres
     bool enabled = true;
     std::function<bool(const PrintContext&)> printIf;
     std::function<void(const PrintContext&)> beforePrint;
 
-    template <class E, class... Args>
-    E& add(Args&&... args)
+    template <class E, class... Args> E& add(Args&&... args)
     {
         auto e = std::make_unique<E>(std::forward<Args>(args)...);
         E& ref = *e;
@@ -62,11 +61,11 @@ private:
 struct Group {
     QString fieldName;
     std::function<QVariant(int row)> key;
-    std::unique_ptr<Band> header;     // optional
-    std::unique_ptr<Band> footer;     // optional
-    bool repeatHeader = false;        // header again at the top of each page the group continues on
-    bool keepTogether = false;        // start the group on a new page when it would split and fits on one
-    bool startNewPage = false;        // every group but the first on a new page
+    std::unique_ptr<Band> header; // optional
+    std::unique_ptr<Band> footer; // optional
+    bool repeatHeader = false;    // header again at the top of each page the group continues on
+    bool keepTogether = false;    // start the group on a new page when it would split and fits on one
+    bool startNewPage = false;    // every group but the first on a new page
 
     Band& addHeader(double height);
     Band& addFooter(double height);

@@ -27,15 +27,15 @@ QFont reportFont(double pointSize = 8, bool bold = false, bool italic = false);
 // (-1 outside detail, group and summary bands), the first row of the group or
 // report a footer closes, and the moment the report was generated.
 struct PrintContext {
-    const Report* report = nullptr;  // not owned
-    int page = 0;                    // from 1
+    const Report* report = nullptr; // not owned
+    int page = 0;                   // from 1
     int pageCount = 0;
     int row = -1;
     int firstRow = -1;
-    bool firstOnPage = false;        // first detail line of its page
-    bool newGroup = false;           // a group started at this row
-    bool reprinted = false;          // a group header repeated at the top of a page
-    double grow = 0;                 // millimetres the band grew for this row (stretching texts)
+    bool firstOnPage = false; // first detail line of its page
+    bool newGroup = false;    // a group started at this row
+    bool reprinted = false;   // a group header repeated at the top of a page
+    double grow = 0;          // millimetres the band grew for this row (stretching texts)
     QDateTime printedAt;
 };
 
@@ -50,7 +50,7 @@ public:
     // A rectangle of a band, in millimetres, as device pixels.
     QRectF toDevice(const QRectF& mm) const;
     double toDevice(double mm) const;
-    void setFont(const QFont& font);   // skips a font already set
+    void setFont(const QFont& font); // skips a font already set
     void setPenColor(const QColor& color);
 
 private:
@@ -96,9 +96,9 @@ public:
     QFont font = reportFont();
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     QColor color = Qt::black;
-    QColor background;           // invalid = transparent
+    QColor background; // invalid = transparent
     bool wordWrap = false;
-    double padding = 0;          // millimetres kept free at the left and right
+    double padding = 0; // millimetres kept free at the left and right
     bool stretch = false;
 
     virtual QString text(const PrintContext& context) const = 0;
@@ -120,7 +120,7 @@ public:
 class DataText : public TextElement {
 public:
     DataText(QString name, QRectF rect, db::Query* dataSet, QString fieldName);
-    db::Query* dataSet;          // not owned
+    db::Query* dataSet; // not owned
     QString fieldName;
     QString displayFormat;
     bool repeat = true;
@@ -141,7 +141,7 @@ public:
     SystemData(QString name, QRectF rect, Kind kind);
     Kind kind;
     QString prefix;
-    QString format;              // date-time pattern; empty = the short date (and long time)
+    QString format; // date-time pattern; empty = the short date (and long time)
     QString text(const PrintContext& context) const override;
 };
 
@@ -161,7 +161,7 @@ public:
     Kind kind;
     double penWidth = 0.2;
     QColor color = Qt::black;
-    QColor fill;                 // invalid = none
+    QColor fill; // invalid = none
     void draw(Canvas& canvas, const PrintContext& context) const override;
 };
 

@@ -42,7 +42,7 @@ private:
     const Band* m_detail = nullptr;
     const Band* m_footer = nullptr;
     int m_rows = 0;
-    int m_open = 0;                    // groups open, outermost first
+    int m_open = 0; // groups open, outermost first
     int m_currentRow = -1;
     double m_y = 0;
     double m_bodyTop = 0;

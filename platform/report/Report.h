@@ -22,11 +22,11 @@ namespace report {
 // data row (-1 for page bands) and, for footers, the first row it closes.
 struct Placement {
     enum Flag : quint8 { FirstOnPage = 1, NewGroup = 2, Reprinted = 4 };
-    const Band* band = nullptr;  // not owned
+    const Band* band = nullptr; // not owned
     int row = -1;
     int firstRow = -1;
     double y = 0;
-    double height = 0;           // the band's, or more when it stretched for its row
+    double height = 0; // the band's, or more when it stretched for its row
     quint8 flags = 0;
 };
 
@@ -73,8 +73,8 @@ public:
     QString title = QStringLiteral("Visualização");
     QPageSize::PageSizeId pageSize = QPageSize::A4;
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
-    QMarginsF margins{10, 10, 10, 10};          // millimetres
-    db::Query* dataSet = nullptr;               // not owned
+    QMarginsF margins{10, 10, 10, 10}; // millimetres
+    db::Query* dataSet = nullptr;      // not owned
     bool printIfEmpty = true;
     bool printFirstPageHeader = true;
     bool printLastPageFooter = true;
@@ -89,7 +89,7 @@ public:
     // An element of any band by name, or nullptr.
     Element* findElement(const QString& name) const;
 
-    QSizeF paperSize() const;                   // millimetres, oriented
+    QSizeF paperSize() const; // millimetres, oriented
     double printableWidth() const;
     double printableHeight() const;
     int rowCount() const;

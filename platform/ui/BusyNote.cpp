@@ -11,9 +11,9 @@ BusyNote::BusyNote(QWidget* window, const QString& text)
         m_label = new QLabel(window);
         m_label->setObjectName(QStringLiteral("BusyNote"));
         m_label->setAlignment(Qt::AlignCenter);
-        m_label->setStyleSheet(QStringLiteral(
-            "QLabel#BusyNote { background: #fffbe6; color: #1f3a68; border: 2px solid #1f3a68;"
-            " border-radius: 6px; padding: 14px 28px; font-weight: bold; }"));
+        m_label->setStyleSheet(
+            QStringLiteral("QLabel#BusyNote { background: #fffbe6; color: #1f3a68; border: 2px solid #1f3a68;"
+                           " border-radius: 6px; padding: 14px 28px; font-weight: bold; }"));
     }
     setText(text);
 }

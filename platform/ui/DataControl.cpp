@@ -107,7 +107,7 @@ void DataControl::commit()
     if (!f) {
         if (m_source->isActive())
             m_source->query()->fieldByName(m_fieldName); // fails with the unknown name
-        m_modified = false; // closed meanwhile: nothing to write to
+        m_modified = false;                              // closed meanwhile: nothing to write to
         return;
     }
     m_source->edit();

@@ -22,7 +22,7 @@ namespace Internal {
 class FieldLink;
 // Whether a key typed into a text control changes its text.
 bool changesText(const QKeyEvent* event, bool multiLine);
-}
+} // namespace Internal
 
 // What every data-aware control shares: the binding to one field of a data
 // source's query, the pending change of the user, and the exit handler.

@@ -72,7 +72,8 @@ QMenu* DataGrid::headerMenu(int column)
     expand->setEnabled(m_groupColumn >= 0);
     collapse->setEnabled(m_groupColumn >= 0);
     menu->addSeparator();
-    QAction* fit = menu->addAction(gridText(GridText::BestFit), this, [this, column] { m_view->resizeColumnToContents(column); });
+    QAction* fit =
+        menu->addAction(gridText(GridText::BestFit), this, [this, column] { m_view->resizeColumnToContents(column); });
     fit->setEnabled(column >= 0);
     menu->addAction(gridText(GridText::BestFitAll), this, [this] {
         for (int c = 0; c < m_model->columnCount(); ++c)
@@ -200,7 +201,7 @@ void DataGrid::levelChanged(bool detail, int what)
             m_view->viewport()->update();
         return;
     }
-    m_model->columnsChanged(what);   // a rebuild lays the view out again
+    m_model->columnsChanged(what); // a rebuild lays the view out again
     if (what & (GridLevel::Layout | GridLevel::Texts | GridLevel::Summaries))
         applyLayout();
 }
@@ -649,7 +650,8 @@ void DataGrid::syncFromQuery()
     if (target == m_view->currentIndex())
         return;
     if (target.isValid())
-        m_view->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_view->selectionModel()->setCurrentIndex(target,
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     else
         m_view->selectionModel()->clear();
 }
@@ -708,7 +710,7 @@ void DataGrid::setEditing(bool on)
         m_view->commitPendingEdit();
     m_editing = on;
     m_view->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                     | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked
+                                    | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked
                                : QAbstractItemView::NoEditTriggers);
     m_view->viewport()->update();
 }
@@ -811,7 +813,8 @@ bool DataGrid::styleRow(int row, bool selected, RowColors& colors) const
         // Reported once, after the paint; the rows keep the palette's colours.
         m_stylerFailed = true;
         const std::exception_ptr error = std::current_exception();
-        QMetaObject::invokeMethod(const_cast<DataGrid*>(this), [error] { handleException(error); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            const_cast<DataGrid*>(this), [error] { handleException(error); }, Qt::QueuedConnection);
         return false;
     }
 }

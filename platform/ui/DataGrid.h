@@ -90,10 +90,10 @@ public:
     // ------------------------------------------------------------ data
     // The grid shows the query of its data source and follows its
     // notifications; nothing is shown while the source is disabled.
-    void setDataSource(DataSource* source);            // not owned
+    void setDataSource(DataSource* source); // not owned
     DataSource* dataSource() const;
     // Shows a query through a data source of the grid's own.
-    void setQuery(db::Query* query);                   // not owned; nullptr = none
+    void setQuery(db::Query* query); // not owned; nullptr = none
     db::Query* query() const;
 
     // ------------------------------------------------------------ columns
@@ -126,10 +126,10 @@ public:
     // reopen keeps them); -1 = no grouping.
     void setGroupColumn(int column);
     int groupColumn() const { return m_groupColumn; }
-    QVariantList groupValues() const;                  // in display order
+    QVariantList groupValues() const; // in display order
     void setGroupExpanded(const QVariant& value, bool expanded);
     bool isGroupExpanded(const QVariant& value) const;
-    void expandAll();                                  // every group
+    void expandAll(); // every group
     void collapseAll();
     void setGroupFooterVisible(bool visible);
     bool groupFooterVisible() const { return m_groupFooter; }
@@ -155,8 +155,8 @@ public:
     void setChecked(int row, int column, bool checked);
 
     // ------------------------------------------------------------ focus
-    int focusedRecord() const;                         // query row, -1 on a group row or when empty
-    void setFocusedRecord(int row);                    // moves the query too
+    int focusedRecord() const;      // query row, -1 on a group row or when empty
+    void setFocusedRecord(int row); // moves the query too
     int focusedColumn() const { return m_focusedColumn; }
     void setFocusedColumn(int column);
     // Next shown column, wrapping from the last to the first.
@@ -167,7 +167,7 @@ public:
     void expandFocused();
 
     // ------------------------------------------------------------ editing
-    void setEditing(bool on);                          // "editing off/on" of the view
+    void setEditing(bool on); // "editing off/on" of the view
     bool editing() const { return m_editing; }
     void setImmediatePost(bool on) { m_immediatePost = on; }
     bool immediatePost() const { return m_immediatePost; }
@@ -183,7 +183,7 @@ public:
     // follow the grid texts of the session (ui/GridTexts.h).
     QMenu* headerMenu(int column);
 
-    void setSortOrder(int column, SortOrder order);    // the header's indicator; others go to none
+    void setSortOrder(int column, SortOrder order); // the header's indicator; others go to none
     SortOrder sortOrder(int column) const;
 
     QTreeView* view() const;
@@ -226,9 +226,9 @@ private:
 
     std::unique_ptr<GridLevel> m_master;
     std::unique_ptr<GridLevel> m_detail;
-    QPointer<DataSource> m_source;         // not owned
-    QPointer<DataSource> m_detailSource;   // not owned
-    DataSource* m_ownSource = nullptr;     // for setQuery
+    QPointer<DataSource> m_source;       // not owned
+    QPointer<DataSource> m_detailSource; // not owned
+    DataSource* m_ownSource = nullptr;   // for setQuery
     DataSource* m_ownDetailSource = nullptr;
     QStringList m_masterKeys;
     QStringList m_detailKeys;
@@ -244,11 +244,11 @@ private:
     int m_focusedColumn = -1;
     int m_focusedRecord = -1;
     bool m_syncing = false;
-    bool m_layingOut = false;              // section sizes change by our hand
+    bool m_layingOut = false; // section sizes change by our hand
     RowStyler m_rowStyler;
     mutable bool m_stylerFailed = false;
-    QSet<QString> m_expandedGroups;        // keys of expanded groups, kept across reopen
-    QSet<QString> m_expandedMasters;       // link keys of expanded master rows
+    QSet<QString> m_expandedGroups;  // keys of expanded groups, kept across reopen
+    QSet<QString> m_expandedMasters; // link keys of expanded master rows
     QMetaObject::Connection m_currentConnection;
 };
 

@@ -49,8 +49,8 @@ public:
     bool edit();
 
 signals:
-    void sourceChanged();              // query replaced, or enabled/disabled
-    void updateRecord();               // the query is about to post: write pending text
+    void sourceChanged(); // query replaced, or enabled/disabled
+    void updateRecord();  // the query is about to post: write pending text
     void activeChanged(bool active);
     void stateChanged();
     void currentChanged();

@@ -62,8 +62,8 @@ void DbComboBox::storeValue(db::Field& field)
 
 void DbComboBox::keyPressEvent(QKeyEvent* event)
 {
-    if (m_readOnly && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab
-        && event->key() != Qt::Key_Escape && event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+    if (m_readOnly && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab && event->key() != Qt::Key_Escape
+        && event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
         event->accept();
         return;
     }

@@ -2,8 +2,8 @@
 
 #include "core/FormatSettings.h"
 #include "db/Field.h"
-#include "ui/Interaction.h"
 #include "ui/Guard.h"
+#include "ui/Interaction.h"
 
 #include <QKeyEvent>
 
@@ -15,11 +15,11 @@ bool changesText(const QKeyEvent* event, bool multiLine)
 {
     for (auto key : {QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Undo, QKeySequence::Redo,
                      QKeySequence::Delete, QKeySequence::Backspace, QKeySequence::DeleteEndOfWord,
-                     QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfLine,
-                     QKeySequence::DeleteCompleteLine, QKeySequence::InsertParagraphSeparator,
-                     QKeySequence::InsertLineSeparator})
+                     QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfLine, QKeySequence::DeleteCompleteLine,
+                     QKeySequence::InsertParagraphSeparator, QKeySequence::InsertLineSeparator})
         if (event->matches(key))
-            return multiLine || (key != QKeySequence::InsertParagraphSeparator && key != QKeySequence::InsertLineSeparator);
+            return multiLine
+                || (key != QKeySequence::InsertParagraphSeparator && key != QKeySequence::InsertLineSeparator);
     switch (event->key()) {
     case Qt::Key_Backspace:
     case Qt::Key_Delete:

@@ -162,7 +162,8 @@ void DbLookupCombo::hidePopup()
         return;
     m_closeUpPending = true;
     // Closed without a choice (Esc, a click elsewhere): nothing else follows.
-    QMetaObject::invokeMethod(this, [this] { finishCloseUp(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { finishCloseUp(); }, Qt::QueuedConnection);
 }
 
 void DbLookupCombo::finishCloseUp()
@@ -175,8 +176,8 @@ void DbLookupCombo::finishCloseUp()
 
 void DbLookupCombo::keyPressEvent(QKeyEvent* event)
 {
-    if (m_readOnly && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab
-        && event->key() != Qt::Key_Escape && event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+    if (m_readOnly && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab && event->key() != Qt::Key_Escape
+        && event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
         event->accept();
         return;
     }

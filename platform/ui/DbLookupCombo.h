@@ -9,7 +9,6 @@
 
 namespace ui {
 
-
 // Drop-down list over the rows of another query (the list source): each item
 // shows the list field of a row and stands for its key field. Bound to a
 // field, it selects the row whose key equals the field and writes the chosen

@@ -195,8 +195,8 @@ void GridLevel::changed(int what)
 
 GridColumn& GridLevel::addColumn(const QString& fieldName, const QString& title, int width)
 {
-    m_columns.push_back(std::unique_ptr<GridColumn>(
-        new GridColumn(this, columnCount(), fieldName, title.isNull() ? fieldName : title, width)));
+    m_columns.push_back(std::unique_ptr<GridColumn>(new GridColumn(this, columnCount(), fieldName,
+                                                                   title.isNull() ? fieldName : title, width)));
     changed(Fields | Layout);
     return *m_columns.back();
 }

@@ -46,7 +46,7 @@ public:
     GridColumn& setVisible(bool visible);
     bool isReadOnly() const { return m_readOnly; }
     GridColumn& setReadOnly(bool readOnly);
-    int band() const { return m_band; }           // -1 = no band
+    int band() const { return m_band; } // -1 = no band
     GridColumn& setBand(int band);
 
     // A check box shows checked when the value's text equals the checked
@@ -113,7 +113,7 @@ public:
     int index() const { return m_index; }
     const QString& title() const { return m_title; }
     GridBand& setTitle(const QString& title);
-    int width() const { return m_width; }          // 0 = the sum of its columns
+    int width() const { return m_width; } // 0 = the sum of its columns
     GridBand& setWidth(int width);
     bool isVisible() const { return m_visible; }
     GridBand& setVisible(bool visible);
@@ -140,8 +140,8 @@ public:
     GridColumn& addColumn(const QString& fieldName, const QString& title = {}, int width = 0);
     GridBand& addBand(const QString& title, int width = 0);
     int columnCount() const { return static_cast<int>(m_columns.size()); }
-    GridColumn& column(int index) const;              // fails when out of range
-    GridColumn* columnByField(const QString& fieldName) const;   // name without case
+    GridColumn& column(int index) const;                       // fails when out of range
+    GridColumn* columnByField(const QString& fieldName) const; // name without case
     int bandCount() const { return static_cast<int>(m_bands.size()); }
     GridBand& band(int index) const;
     bool hasBands() const { return !m_bands.empty(); }

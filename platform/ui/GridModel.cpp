@@ -19,8 +19,14 @@ namespace {
 bool isNumber(const QVariant& v)
 {
     switch (v.typeId()) {
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Int: case QMetaType::LongLong:
-    case QMetaType::UInt: case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
         return true;
     default:
         return false;
@@ -181,7 +187,7 @@ void GridModel::columnsChanged(int what)
     if (what & GridLevel::Texts) {
         if (m_grouped)
             for (Group& g : m_groups)
-                g.text = QString();   // re-made on demand
+                g.text = QString(); // re-made on demand
         if (columnCount() > 0)
             emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
     }
@@ -374,7 +380,7 @@ int GridModel::flatQueryRow(int modelRow) const
     if (m_pendingShift == 0 || modelRow < m_pendingAt)
         return modelRow;
     if (m_pendingShift < 0)
-        return modelRow == m_pendingAt ? -1 : modelRow - 1;   // the removed row is gone already
+        return modelRow == m_pendingAt ? -1 : modelRow - 1; // the removed row is gone already
     return modelRow + 1;
 }
 
@@ -463,7 +469,8 @@ void GridModel::invalidateSummaries()
     m_summariesValid = false;
     if (m_groupFooterRow)
         for (int g = 0; g < groupCount(); ++g) {
-            const QModelIndex f = index(static_cast<int>(m_groups[static_cast<size_t>(g)].rows.size()), 0, groupIndex(g));
+            const QModelIndex f =
+                index(static_cast<int>(m_groups[static_cast<size_t>(g)].rows.size()), 0, groupIndex(g));
             emit dataChanged(f, f.siblingAtColumn(std::max(0, columnCount() - 1)));
         }
     emit summariesChanged();
@@ -494,7 +501,7 @@ NodeKind GridModel::kind(const QModelIndex& index) const
         return NodeKind::None;
     const int g = static_cast<int>(tag) - 1;
     return index.row() < static_cast<int>(m_groups[static_cast<size_t>(g)].rows.size()) ? NodeKind::Data
-                                                                                          : NodeKind::GroupFooter;
+                                                                                        : NodeKind::GroupFooter;
 }
 
 int GridModel::queryRow(const QModelIndex& index) const

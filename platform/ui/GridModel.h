@@ -41,15 +41,15 @@ public:
     struct Group {
         QVariant value;
         QString key;
-        QString text;           // "Title: value" as shown
-        std::vector<int> rows;  // query rows in query order
+        QString text;          // "Title: value" as shown
+        std::vector<int> rows; // query rows in query order
     };
 
     explicit GridModel(DataGrid* grid);
 
     void setSource(DataSource* source);
     void setDetailSource(DataSource* detail);
-    db::Query* query() const { return m_query; }        // while active
+    db::Query* query() const { return m_query; } // while active
     // Re-reads everything: fields, groups, links, summaries.
     void rebuild();
     // Column settings changed without a change of rows.
@@ -57,9 +57,9 @@ public:
 
     // Tree structure.
     NodeKind kind(const QModelIndex& index) const;
-    int queryRow(const QModelIndex& index) const;         // data rows; -1 otherwise
-    int detailRow(const QModelIndex& index) const;        // detail rows; -1 otherwise
-    int groupOfIndex(const QModelIndex& index) const;     // group rows and group footers; -1 otherwise
+    int queryRow(const QModelIndex& index) const;     // data rows; -1 otherwise
+    int detailRow(const QModelIndex& index) const;    // detail rows; -1 otherwise
+    int groupOfIndex(const QModelIndex& index) const; // group rows and group footers; -1 otherwise
     QModelIndex indexOfRow(int queryRow, int column = 0) const;
     QModelIndex groupIndex(int group) const;
     bool isGrouped() const { return m_grouped; }
@@ -124,7 +124,7 @@ private:
     DataGrid* m_grid; // not owned; owns this model
     QPointer<DataSource> m_source;
     QPointer<DataSource> m_detailSource;
-    db::Query* m_query = nullptr;         // the source's query at the last rebuild, while active
+    db::Query* m_query = nullptr; // the source's query at the last rebuild, while active
     db::Query* m_detail = nullptr;
     QList<QMetaObject::Connection> m_connections;
     QList<QMetaObject::Connection> m_detailConnections;
@@ -135,11 +135,11 @@ private:
     // already changed: model rows from m_pendingAt on are shifted by it.
     int m_pendingAt = -1;
     int m_pendingShift = 0;
-    std::vector<int> m_fields;            // field index per master column, -1 when missing
+    std::vector<int> m_fields; // field index per master column, -1 when missing
     std::vector<int> m_detailFields;
     std::vector<int> m_masterKeyFields;
     std::vector<int> m_detailKeyFields;
-    bool m_linked = false;                // master-detail configured and resolvable
+    bool m_linked = false; // master-detail configured and resolvable
 
     bool m_grouped = false;
     int m_groupField = -1;
@@ -153,8 +153,8 @@ private:
     std::vector<int> m_noDetails;
 
     mutable bool m_summariesValid = false;
-    mutable std::vector<QVariant> m_footerSums;                 // per column
-    mutable std::vector<std::vector<QVariant>> m_groupSums;     // per group, per column
+    mutable std::vector<QVariant> m_footerSums;             // per column
+    mutable std::vector<std::vector<QVariant>> m_groupSums; // per group, per column
 };
 
 } // namespace ui::Internal

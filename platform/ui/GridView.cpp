@@ -271,7 +271,8 @@ QRect GridDelegate::checkRect(const QStyleOptionViewItem& option) const
     const QStyle* s = option.widget ? option.widget->style() : QApplication::style();
     const int w = s->pixelMetric(QStyle::PM_IndicatorWidth, &option, option.widget);
     const int h = s->pixelMetric(QStyle::PM_IndicatorHeight, &option, option.widget);
-    return QRect(option.rect.x() + (option.rect.width() - w) / 2, option.rect.y() + (option.rect.height() - h) / 2, w, h);
+    return QRect(option.rect.x() + (option.rect.width() - w) / 2, option.rect.y() + (option.rect.height() - h) / 2, w,
+                 h);
 }
 
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -338,8 +339,8 @@ void GridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) cons
 
 bool GridDelegate::eventFilter(QObject* object, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F3
-        && object == m_editor && m_editorColumn >= 0 && m_editorColumn < m_grid->columnCount()
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F3 && object == m_editor
+        && m_editorColumn >= 0 && m_editorColumn < m_grid->columnCount()
         && m_grid->column(m_editorColumn).buttonClick()) {
         auto* editor = static_cast<QWidget*>(object);
         const int col = m_editorColumn;
@@ -620,7 +621,8 @@ void GridView::drawSpanningRow(QPainter* painter, const QStyleOptionViewItem& op
     painter->restore();
 }
 
-void GridView::drawDetailRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index, int kindValue) const
+void GridView::drawDetailRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                             int kindValue) const
 {
     const GridLevel* level = m_grid->detail();
     const int tree = firstShownColumn();
@@ -641,7 +643,8 @@ void GridView::drawDetailRow(QPainter* painter, const QStyleOptionViewItem& opti
             const int w = widths[static_cast<size_t>(c)];
             if (w <= 0)
                 continue;
-            drawHeaderCell(painter, this, QRect(x, y, w, h), level->column(c).title(), Qt::AlignLeft | Qt::AlignVCenter);
+            drawHeaderCell(painter, this, QRect(x, y, w, h), level->column(c).title(),
+                           Qt::AlignLeft | Qt::AlignVCenter);
             x += w;
         }
     } else if (kind == NodeKind::DetailBands) {
@@ -664,7 +667,8 @@ void GridView::drawDetailRow(QPainter* painter, const QStyleOptionViewItem& opti
         for (int b = 0; b < level->bandCount(); ++b) {
             const auto& s = spans[static_cast<size_t>(b)];
             if (s.first < s.second)
-                drawHeaderCell(painter, this, QRect(s.first, y, s.second - s.first, h), level->band(b).title(), Qt::AlignCenter);
+                drawHeaderCell(painter, this, QRect(s.first, y, s.second - s.first, h), level->band(b).title(),
+                               Qt::AlignCenter);
         }
     } else {
         const int row = m_model->detailRow(index);
@@ -680,7 +684,8 @@ void GridView::drawDetailRow(QPainter* painter, const QStyleOptionViewItem& opti
             painter->setPen(pal.color(cg, selected ? QPalette::HighlightedText : QPalette::Text));
             const QRect textRect = cell.adjusted(4, 0, -4, 0);
             painter->drawText(textRect, int(m_model->detailAlignment(c) | Qt::AlignVCenter),
-                              painter->fontMetrics().elidedText(m_model->detailText(row, c), Qt::ElideRight, textRect.width()));
+                              painter->fontMetrics().elidedText(m_model->detailText(row, c), Qt::ElideRight,
+                                                                textRect.width()));
             painter->setPen(gridLineColor(pal));
             painter->drawLine(x + w - 1, y, x + w - 1, y + h - 1);
             painter->drawLine(x, y + h - 1, x + w - 1, y + h - 1);

@@ -83,7 +83,7 @@ public:
     // Expands or collapses many rows with a single relayout.
     void setExpandedBulk(const QModelIndexList& indexes, bool expanded);
     void applyWidths();
-    int treeIndent() const;            // indentation in the tree column of a data row
+    int treeIndent() const; // indentation in the tree column of a data row
     int firstShownColumn() const;
     void commitPendingEdit();
     void refreshGeometry() { updateGeometries(); }
@@ -106,8 +106,8 @@ private:
     void drawDetailRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index, int kind) const;
     int depthOf(const QModelIndex& index) const;
 
-    DataGrid* m_grid;    // not owned
-    GridModel* m_model;  // not owned
+    DataGrid* m_grid;   // not owned
+    GridModel* m_model; // not owned
     GridHeader* m_header;
     GridDelegate* m_delegate;
     bool m_applyingWidths = false;

@@ -20,8 +20,8 @@ ExceptionHandler& installedHandler()
 
 void plainErrorBox(const std::exception& error)
 {
-    interaction().messageBox(QString::fromUtf8(error.what()), QGuiApplication::applicationDisplayName(),
-                             MsgIcon::Error, MsgButtons::Ok);
+    interaction().messageBox(QString::fromUtf8(error.what()), QGuiApplication::applicationDisplayName(), MsgIcon::Error,
+                             MsgButtons::Ok);
 }
 
 // Shows what the handler could not; a failure here is only logged.

@@ -24,8 +24,7 @@ void handleException(std::exception_ptr error) noexcept;
 
 // Runs f; an exception leaving it goes to handleException. Nothing throws
 // through a Qt event or signal.
-template <class F>
-void guard(F&& f) noexcept
+template <class F> void guard(F&& f) noexcept
 {
     try {
         std::forward<F>(f)();
@@ -38,11 +37,10 @@ namespace Internal {
 
 // A slot functor that runs its handler through the guard. Callable with the
 // leading signal arguments the handler accepts (Qt passes as many as fit).
-template <class F>
-struct Guarded {
+template <class F> struct Guarded {
     F fn;
     template <class... A>
-        requires std::invocable<F&, A...>
+    requires std::invocable<F&, A...>
     void operator()(A&&... args)
     {
         guard([&] { std::invoke(fn, std::forward<A>(args)...); });
@@ -62,11 +60,12 @@ QMetaObject::Connection connectGuarded(Sender* s, Signal sig, QObject* context, 
 // The same for a member function of the receiver: connectGuarded(B_Grava,
 // &QToolButton::clicked, this, &TF_Form::B_GravaClick).
 template <class Sender, class Signal, class Receiver, class R, class... A>
-    requires std::derived_from<Receiver, QObject>
-QMetaObject::Connection connectGuarded(Sender* s, Signal sig, Receiver* receiver, R (Receiver::*method)(A...))
+requires std::derived_from<Receiver, QObject> QMetaObject::Connection
+connectGuarded(Sender* s, Signal sig, Receiver* receiver, R (Receiver::*method)(A...))
 {
-    return QObject::connect(s, sig, receiver, Internal::Guarded<std::function<void(A...)>>{
-        [receiver, method](A... args) { (receiver->*method)(std::forward<A>(args)...); }});
+    return QObject::connect(s, sig, receiver,
+                            Internal::Guarded<std::function<void(A...)>>{
+                                [receiver, method](A... args) { (receiver->*method)(std::forward<A>(args)...); }});
 }
 
 } // namespace ui

@@ -144,8 +144,8 @@ const std::map<QString, Glyph>& glyphs()
          [](QPainter& p) {
              p.setPen(stroke(Navy, 1.3));
              p.setBrush(Blue);
-             p.drawPolygon(QPolygonF({QPointF(3, 4), QPointF(21, 4), QPointF(14, 12), QPointF(14, 20),
-                                      QPointF(10, 22), QPointF(10, 12)}));
+             p.drawPolygon(QPolygonF({QPointF(3, 4), QPointF(21, 4), QPointF(14, 12), QPointF(14, 20), QPointF(10, 22),
+                                      QPointF(10, 12)}));
              p.setPen(stroke(Paper, 1.1));
              p.drawLine(QPointF(6, 6), QPointF(18, 6));
          }},
@@ -394,7 +394,8 @@ public:
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
     {
-        const QString key = QStringLiteral("inv-icon:%1:%2x%3:%4").arg(m_name).arg(size.width()).arg(size.height()).arg(int(mode));
+        const QString key =
+            QStringLiteral("inv-icon:%1:%2x%3:%4").arg(m_name).arg(size.width()).arg(size.height()).arg(int(mode));
         QPixmap cached;
         if (QPixmapCache::find(key, &cached))
             return cached;

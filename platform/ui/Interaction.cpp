@@ -73,11 +73,16 @@ QString displayText(QString text)
 QMessageBox::Icon qtIcon(MsgIcon icon)
 {
     switch (icon) {
-    case MsgIcon::Error: return QMessageBox::Critical;
-    case MsgIcon::Warning: return QMessageBox::Warning;
-    case MsgIcon::Information: return QMessageBox::Information;
-    case MsgIcon::Question: return QMessageBox::Question;
-    case MsgIcon::None: break;
+    case MsgIcon::Error:
+        return QMessageBox::Critical;
+    case MsgIcon::Warning:
+        return QMessageBox::Warning;
+    case MsgIcon::Information:
+        return QMessageBox::Information;
+    case MsgIcon::Question:
+        return QMessageBox::Question;
+    case MsgIcon::None:
+        break;
     }
     return QMessageBox::NoIcon;
 }
@@ -85,10 +90,14 @@ QMessageBox::Icon qtIcon(MsgIcon icon)
 QMessageBox::ButtonRole roleOf(DlgButton b)
 {
     switch (b) {
-    case mbYes: return QMessageBox::YesRole;
-    case mbNo: return QMessageBox::NoRole;
-    case mbOk: return QMessageBox::AcceptRole;
-    case mbCancel: return QMessageBox::RejectRole;
+    case mbYes:
+        return QMessageBox::YesRole;
+    case mbNo:
+        return QMessageBox::NoRole;
+    case mbOk:
+        return QMessageBox::AcceptRole;
+    case mbCancel:
+        return QMessageBox::RejectRole;
     }
     return QMessageBox::AcceptRole;
 }
@@ -137,8 +146,8 @@ public:
     int messageDlg(const QString& text, DlgType type, int buttons, QWidget* parent) override
     {
         const DialogTexts texts = dialogTexts(parent);
-        return runBox(translatedMessage(text), texts.caption(type), iconFor(type), buttons ? buttons : int(mbOk),
-                      texts, parent);
+        return runBox(translatedMessage(text), texts.caption(type), iconFor(type), buttons ? buttons : int(mbOk), texts,
+                      parent);
     }
 
     int showModal(QDialog* window) override
@@ -178,8 +187,8 @@ QtInteraction& production()
     return seam;
 }
 
-Interaction* installed = nullptr;                // not owned
-QPointer<core::LanguageDispatcher> dispatcher;   // not owned
+Interaction* installed = nullptr;              // not owned
+QPointer<core::LanguageDispatcher> dispatcher; // not owned
 MessageTranslator translator;
 
 } // namespace
@@ -235,10 +244,14 @@ QString translatedMessage(const QString& text)
 QString DialogTexts::caption(DlgType type) const
 {
     switch (type) {
-    case DlgType::Warning: return warning;
-    case DlgType::Error: return error;
-    case DlgType::Information: return information;
-    case DlgType::Confirmation: return confirmation;
+    case DlgType::Warning:
+        return warning;
+    case DlgType::Error:
+        return error;
+    case DlgType::Information:
+        return information;
+    case DlgType::Confirmation:
+        return confirmation;
     }
     return {};
 }
@@ -246,10 +259,14 @@ QString DialogTexts::caption(DlgType type) const
 QString DialogTexts::button(DlgButton b) const
 {
     switch (b) {
-    case mbYes: return yes;
-    case mbNo: return no;
-    case mbOk: return ok;
-    case mbCancel: return cancel;
+    case mbYes:
+        return yes;
+    case mbNo:
+        return no;
+    case mbOk:
+        return ok;
+    case mbCancel:
+        return cancel;
     }
     return {};
 }
@@ -258,17 +275,17 @@ DialogTexts defaultDialogTexts(int language)
 {
     switch (language) {
     case 2:
-        return {QStringLiteral("Advertencia"), QStringLiteral("Error"), QStringLiteral("Información"),
-                QStringLiteral("Confirmación"), QStringLiteral("&Sí"), QStringLiteral("&No"),
-                QStringLiteral("Aceptar"), QStringLiteral("Cancelar")};
+        return {QStringLiteral("Advertencia"),  QStringLiteral("Error"),   QStringLiteral("Información"),
+                QStringLiteral("Confirmación"), QStringLiteral("&Sí"),     QStringLiteral("&No"),
+                QStringLiteral("Aceptar"),      QStringLiteral("Cancelar")};
     case 3:
         return {QStringLiteral("Warning"), QStringLiteral("Error"), QStringLiteral("Information"),
-                QStringLiteral("Confirm"), QStringLiteral("&Yes"), QStringLiteral("&No"), QStringLiteral("OK"),
-                QStringLiteral("Cancel")};
+                QStringLiteral("Confirm"), QStringLiteral("&Yes"),  QStringLiteral("&No"),
+                QStringLiteral("OK"),      QStringLiteral("Cancel")};
     default:
-        return {QStringLiteral("Advertência"), QStringLiteral("Erro"), QStringLiteral("Informação"),
-                QStringLiteral("Confirmação"), QStringLiteral("&Sim"), QStringLiteral("&Não"), QStringLiteral("OK"),
-                QStringLiteral("Cancelar")};
+        return {QStringLiteral("Advertência"), QStringLiteral("Erro"),    QStringLiteral("Informação"),
+                QStringLiteral("Confirmação"), QStringLiteral("&Sim"),    QStringLiteral("&Não"),
+                QStringLiteral("OK"),          QStringLiteral("Cancelar")};
     }
 }
 
@@ -282,10 +299,14 @@ DialogTexts dialogTexts(QWidget* parent)
 MsgIcon iconFor(DlgType type)
 {
     switch (type) {
-    case DlgType::Warning: return MsgIcon::Warning;
-    case DlgType::Error: return MsgIcon::Error;
-    case DlgType::Information: return MsgIcon::Information;
-    case DlgType::Confirmation: return MsgIcon::Question;
+    case DlgType::Warning:
+        return MsgIcon::Warning;
+    case DlgType::Error:
+        return MsgIcon::Error;
+    case DlgType::Information:
+        return MsgIcon::Information;
+    case DlgType::Confirmation:
+        return MsgIcon::Question;
     }
     return MsgIcon::None;
 }
@@ -293,10 +314,14 @@ MsgIcon iconFor(DlgType type)
 int buttonFlags(MsgButtons buttons)
 {
     switch (buttons) {
-    case MsgButtons::Ok: return mbOk;
-    case MsgButtons::OkCancel: return mbOk | mbCancel;
-    case MsgButtons::YesNo: return mbYes | mbNo;
-    case MsgButtons::YesNoCancel: return mbYes | mbNo | mbCancel;
+    case MsgButtons::Ok:
+        return mbOk;
+    case MsgButtons::OkCancel:
+        return mbOk | mbCancel;
+    case MsgButtons::YesNo:
+        return mbYes | mbNo;
+    case MsgButtons::YesNoCancel:
+        return mbYes | mbNo | mbCancel;
     }
     return mbOk;
 }
@@ -304,10 +329,14 @@ int buttonFlags(MsgButtons buttons)
 int resultOf(DlgButton button)
 {
     switch (button) {
-    case mbYes: return mrYes;
-    case mbNo: return mrNo;
-    case mbOk: return mrOk;
-    case mbCancel: return mrCancel;
+    case mbYes:
+        return mrYes;
+    case mbNo:
+        return mrNo;
+    case mbOk:
+        return mrOk;
+    case mbCancel:
+        return mrCancel;
     }
     return mrNone;
 }

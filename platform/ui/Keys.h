@@ -60,7 +60,7 @@ QObject* installSearchKey(QWidget* field, std::function<void()> search);
 // window, also while its menu is closed (Esc for "Sair", Ctrl+S ...). The
 // action is owned by the form and added to it, and to menu when given;
 // handler runs through the guard.
-QAction* addCommand(QWidget* form, const QString& objectName, const QString& text,
-                    const QKeySequence& shortcut = {}, std::function<void()> handler = {}, QMenu* menu = nullptr);
+QAction* addCommand(QWidget* form, const QString& objectName, const QString& text, const QKeySequence& shortcut = {},
+                    std::function<void()> handler = {}, QMenu* menu = nullptr);
 
 } // namespace ui

@@ -44,9 +44,9 @@ void setHint(QObject* target, const QString& text)
 // Member-wise: empty members of `texts` taken from `fallback`.
 DialogTexts filled(DialogTexts texts, const DialogTexts& fallback)
 {
-    QString DialogTexts::*members[] = {&DialogTexts::warning, &DialogTexts::error, &DialogTexts::information,
-                                       &DialogTexts::confirmation, &DialogTexts::yes, &DialogTexts::no,
-                                       &DialogTexts::ok, &DialogTexts::cancel};
+    QString DialogTexts::*members[] = {&DialogTexts::warning,      &DialogTexts::error, &DialogTexts::information,
+                                       &DialogTexts::confirmation, &DialogTexts::yes,   &DialogTexts::no,
+                                       &DialogTexts::ok,           &DialogTexts::cancel};
     for (auto m : members)
         if ((texts.*m).isEmpty())
             texts.*m = fallback.*m;

@@ -75,7 +75,7 @@ private:
 
     QPointer<core::LanguageDispatcher> m_dispatcher; // not owned
     QMetaObject::Connection m_link;
-    core::TextTable m_items;    // texts of the captions and hints
+    core::TextTable m_items; // texts of the captions and hints
     QList<Item> m_targets;
     core::TextTable m_strings;
     int m_nextString = 0;

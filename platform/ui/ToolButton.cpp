@@ -44,8 +44,8 @@ void ToolButton::apply(QToolButton* button)
     button->setFixedSize(std::max(Width, textWidth), Height);
 }
 
-QToolButton* ToolButton::create(QWidget* parent, const QString& objectName, const QString& caption,
-                                const QString& hint, const QString& iconName)
+QToolButton* ToolButton::create(QWidget* parent, const QString& objectName, const QString& caption, const QString& hint,
+                                const QString& iconName)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(objectName);

@@ -20,8 +20,8 @@ public:
     static constexpr int Height = 40;
     static constexpr int IconSize = 16;
 
-    static QToolButton* create(QWidget* parent, const QString& objectName, const QString& caption,
-                               const QString& hint, const QString& iconName = {});
+    static QToolButton* create(QWidget* parent, const QString& objectName, const QString& caption, const QString& hint,
+                               const QString& iconName = {});
     // Gives an existing button the style (and sizes it for its caption).
     static void apply(QToolButton* button);
     static QFont font();

@@ -22,11 +22,14 @@ public:
 // limits, for example).
 class Worksheet {
 public:
-    explicit Worksheet(lxw_worksheet* sheet) : m_sheet(sheet) {}
+    explicit Worksheet(lxw_worksheet* sheet)
+        : m_sheet(sheet)
+    {
+    }
     void writeNumber(int row, int col, double value, lxw_format* format = nullptr);
     void writeString(int row, int col, const QString& value, lxw_format* format = nullptr);
     void writeDateTime(int row, int col, const QDateTime& value, lxw_format* format);
-    void setColumnWidth(int col, double width);   // in characters
+    void setColumnWidth(int col, double width);       // in characters
     lxw_worksheet* handle() const { return m_sheet; } // not owned
 
 private:

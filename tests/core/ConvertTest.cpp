@@ -8,8 +8,7 @@
 
 namespace {
 
-struct FloatText
-{
+struct FloatText {
     double value;
     const char* text;
 };
@@ -19,29 +18,19 @@ void PrintTo(const FloatText& c, std::ostream* os)
     *os << c.value << " <-> \"" << c.text << "\"";
 }
 
-class FloatToStr : public ::testing::TestWithParam<FloatText>
-{
-};
+class FloatToStr : public ::testing::TestWithParam<FloatText> {};
 
 TEST_P(FloatToStr, GivesFifteenSignificantDigits)
 {
     EXPECT_EQ(core::floatToStr(GetParam().value).toStdString(), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FloatToStr, ::testing::Values(
-    FloatText{2.5, "2,5"},
-    FloatText{12, "12"},
-    FloatText{0.1 + 0.2, "0,3"},
-    FloatText{-2.5, "-2,5"},
-    FloatText{0, "0"},
-    FloatText{-0.0, "0"},
-    FloatText{1.0 / 3, "0,333333333333333"},
-    FloatText{123456789012345, "123456789012345"},
-    FloatText{1e15, "1E15"},
-    FloatText{1e20, "1E20"},
-    FloatText{-1.5e-7, "-1,5E-7"},
-    FloatText{0.0001, "0,0001"},
-    FloatText{0.00001, "1E-5"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FloatToStr,
+    ::testing::Values(FloatText{2.5, "2,5"}, FloatText{12, "12"}, FloatText{0.1 + 0.2, "0,3"}, FloatText{-2.5, "-2,5"},
+                      FloatText{0, "0"}, FloatText{-0.0, "0"}, FloatText{1.0 / 3, "0,333333333333333"},
+                      FloatText{123456789012345, "123456789012345"}, FloatText{1e15, "1E15"}, FloatText{1e20, "1E20"},
+                      FloatText{-1.5e-7, "-1,5E-7"}, FloatText{0.0001, "0,0001"}, FloatText{0.00001, "1E-5"}));
 
 TEST(StrToFloat, ReadsWhatFloatToStrWrites)
 {

@@ -24,8 +24,7 @@ TEST(DateTimeToStr, OmitsTheTimeOnlyAtExactMidnight)
     EXPECT_EQ(core::dateTimeToStr(QDateTime()), QString());
 }
 
-struct Parse
-{
+struct Parse {
     const char* text;
     QDateTime expected; // invalid: not a date
 };
@@ -35,9 +34,7 @@ void PrintTo(const Parse& c, std::ostream* os)
     *os << "\"" << c.text << "\"";
 }
 
-class StrToDateTime : public ::testing::TestWithParam<Parse>
-{
-};
+class StrToDateTime : public ::testing::TestWithParam<Parse> {};
 
 TEST_P(StrToDateTime, ReadsShortDateWithOptionalTime)
 {
@@ -55,30 +52,20 @@ QDateTime at(int y, int m, int d, int h = 0, int n = 0, int s = 0)
     return QDateTime(QDate(y, m, d), QTime(h, n, s));
 }
 
-INSTANTIATE_TEST_SUITE_P(Valid, StrToDateTime, ::testing::Values(
-    Parse{"05/03/2026", at(2026, 3, 5)},
-    Parse{"5/3/2026", at(2026, 3, 5)},
-    Parse{" 05/03/2026 ", at(2026, 3, 5)},
-    Parse{"05/03/2026 14:07", at(2026, 3, 5, 14, 7)},
-    Parse{"05/03/2026 14:07:09", at(2026, 3, 5, 14, 7, 9)},
-    Parse{"29/02/2024 23:59:59", at(2024, 2, 29, 23, 59, 59)}));
+INSTANTIATE_TEST_SUITE_P(Valid, StrToDateTime,
+                         ::testing::Values(Parse{"05/03/2026", at(2026, 3, 5)}, Parse{"5/3/2026", at(2026, 3, 5)},
+                                           Parse{" 05/03/2026 ", at(2026, 3, 5)},
+                                           Parse{"05/03/2026 14:07", at(2026, 3, 5, 14, 7)},
+                                           Parse{"05/03/2026 14:07:09", at(2026, 3, 5, 14, 7, 9)},
+                                           Parse{"29/02/2024 23:59:59", at(2024, 2, 29, 23, 59, 59)}));
 
-INSTANTIATE_TEST_SUITE_P(Invalid, StrToDateTime, ::testing::Values(
-    Parse{"31/02/2026", {}},
-    Parse{"29/02/2025", {}},
-    Parse{"05/13/2026", {}},
-    Parse{"00/01/2026", {}},
-    Parse{"", {}},
-    Parse{"05-03-2026", {}},
-    Parse{"05/03", {}},
-    Parse{"05/03/2026/1", {}},
-    Parse{"aa/bb/cccc", {}},
-    Parse{"05/03/226", {}},
-    Parse{"05/03/2026 24:00", {}},
-    Parse{"05/03/2026 10:60", {}},
-    Parse{"05/03/2026 10", {}},
-    Parse{"05/03/2026 10:00:00:00", {}},
-    Parse{"05/03/2026 x", {}}));
+INSTANTIATE_TEST_SUITE_P(Invalid, StrToDateTime,
+                         ::testing::Values(Parse{"31/02/2026", {}}, Parse{"29/02/2025", {}}, Parse{"05/13/2026", {}},
+                                           Parse{"00/01/2026", {}}, Parse{"", {}}, Parse{"05-03-2026", {}},
+                                           Parse{"05/03", {}}, Parse{"05/03/2026/1", {}}, Parse{"aa/bb/cccc", {}},
+                                           Parse{"05/03/226", {}}, Parse{"05/03/2026 24:00", {}},
+                                           Parse{"05/03/2026 10:60", {}}, Parse{"05/03/2026 10", {}},
+                                           Parse{"05/03/2026 10:00:00:00", {}}, Parse{"05/03/2026 x", {}}));
 
 TEST(StrToDateTimeYears, TwoDigitYearsFallWithinFiftyYearsOfToday)
 {

@@ -3,8 +3,7 @@
 #include "core/FormatSettings.h"
 
 // Restores the process format settings a test changed.
-class FormatSettingsGuard
-{
+class FormatSettingsGuard {
 public:
     FormatSettingsGuard()
         : m_saved(core::formatSettings())

@@ -19,8 +19,7 @@ TEST(FormatSettings, DefaultsArePtBr)
     EXPECT_EQ(fs.longTimeFormat, QStringLiteral("hh:nn:ss"));
 }
 
-struct Pattern
-{
+struct Pattern {
     const char* classic;
     const char* qt;
 };
@@ -30,31 +29,23 @@ void PrintTo(const Pattern& c, std::ostream* os)
     *os << "\"" << c.classic << "\"";
 }
 
-class ToQtDateFormat : public ::testing::TestWithParam<Pattern>
-{
-};
+class ToQtDateFormat : public ::testing::TestWithParam<Pattern> {};
 
 TEST_P(ToQtDateFormat, Translates)
 {
     EXPECT_EQ(core::toQtDateFormat(QString::fromUtf8(GetParam().classic)).toStdString(), GetParam().qt);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ToQtDateFormat, ::testing::Values(
-    Pattern{"dd/mm/yyyy", "dd/MM/yyyy"},
-    Pattern{"hh:nn:ss", "HH:mm:ss"},
-    Pattern{"yyyy-mm-dd hh:nn:ss", "yyyy-MM-dd HH:mm:ss"},
-    Pattern{"hh:mm", "HH:mm"},                // m right after h is minutes
-    Pattern{"hh:mm dd/mm", "HH:mm dd/MM"},
-    Pattern{"d/m/yy", "d/M/yy"},
-    Pattern{"mmm/yyyy", "MMM/yyyy"},
-    Pattern{"dddd, d 'de' mmmm", "dddd, d' de 'MMMM"},
-    Pattern{"yyyy-mm-dd'T'hh:nn", "yyyy-MM-dd'T'HH:mm"},
-    Pattern{"\"it's\" hh", "'it''s 'HH"},
-    Pattern{"h:nn am/pm", "h:mm ap"},
-    Pattern{"hh:nn:ss.zzz", "HH:mm:ss.zzz"},
-    Pattern{"ddddd", "dd/MM/yyyy"},
-    Pattern{"c", "dd/MM/yyyy HH:mm:ss"},
-    Pattern{"x", "'x'"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ToQtDateFormat,
+    ::testing::Values(Pattern{"dd/mm/yyyy", "dd/MM/yyyy"}, Pattern{"hh:nn:ss", "HH:mm:ss"},
+                      Pattern{"yyyy-mm-dd hh:nn:ss", "yyyy-MM-dd HH:mm:ss"},
+                      Pattern{"hh:mm", "HH:mm"}, // m right after h is minutes
+                      Pattern{"hh:mm dd/mm", "HH:mm dd/MM"}, Pattern{"d/m/yy", "d/M/yy"},
+                      Pattern{"mmm/yyyy", "MMM/yyyy"}, Pattern{"dddd, d 'de' mmmm", "dddd, d' de 'MMMM"},
+                      Pattern{"yyyy-mm-dd'T'hh:nn", "yyyy-MM-dd'T'HH:mm"}, Pattern{"\"it's\" hh", "'it''s 'HH"},
+                      Pattern{"h:nn am/pm", "h:mm ap"}, Pattern{"hh:nn:ss.zzz", "HH:mm:ss.zzz"},
+                      Pattern{"ddddd", "dd/MM/yyyy"}, Pattern{"c", "dd/MM/yyyy HH:mm:ss"}, Pattern{"x", "'x'"}));
 
 TEST(ToQtDateFormatUse, TranslatedPatternPrintsAsTheOriginalMeant)
 {

@@ -80,18 +80,20 @@ TEST_F(DatabaseTest, NoSecretReachesTheTargetOrTheConnectionFailure)
     PQconninfoOption* defaults = PQconndefaults();
     for (PQconninfoOption* o = defaults; o->keyword; ++o)
         if (o->dispchar && o->dispchar[0] == '*')
-            serverNames << QStringLiteral("host=/nonexistent port=1 dbname=erp %1=Segr3do").arg(QLatin1String(o->keyword));
+            serverNames
+                << QStringLiteral("host=/nonexistent port=1 dbname=erp %1=Segr3do").arg(QLatin1String(o->keyword));
     PQconninfoFree(defaults);
     ASSERT_GE(serverNames.size(), 2) << "password and sslpassword at least";
     serverNames << "host=/nonexistent port=1 dbname=erp password='com espaço Segr3do'"
                 << "host=/nonexistent port=1 dbname=erp sslpassword = 'a\\'Segr3do'"
                 << "postgresql://estoque:Segr3do@%2Fnonexistent:1/erp"
-                << "host=/nonexistent port=1 dbname=erp password=com espaço Segr3do"   // malformed: libpq quotes pieces
+                << "host=/nonexistent port=1 dbname=erp password=com espaço Segr3do" // malformed: libpq quotes pieces
                 << "host=/nonexistent port=1 dbname=erp options='-c x=Segr3do'";
     for (const QString& server : std::as_const(serverNames)) {
         db::Database d("Remota");
         d.setParams({"SERVER NAME=" + server, "USER NAME=estoque", "PASSWORD=Segr3do"});
-        EXPECT_FALSE(d.describeTarget().contains("Segr3do")) << server.toStdString() << ": " << d.describeTarget().toStdString();
+        EXPECT_FALSE(d.describeTarget().contains("Segr3do"))
+            << server.toStdString() << ": " << d.describeTarget().toStdString();
         try {
             d.open();
             ADD_FAILURE() << "connected to nothing: " << server.toStdString();

@@ -18,8 +18,9 @@ protected:
         DbFixture::SetUp();
         exec("create temp table item (id numeric primary key, nome varchar(40), peso numeric(12,3),"
              " qtd int4, dia date, quando timestamp(0), foto bytea)");
-        exec("insert into item values (1, 'Picanha', 1.250, 3, '2026-01-31', '2026-01-31 10:20:30', '\\x0102'),"
-             " (2, 'Alcatra', null, null, null, null, null), (3, 'Cupim', 12, 1, '2026-02-01', '2026-02-01 00:00:00', null)");
+        exec(
+            "insert into item values (1, 'Picanha', 1.250, 3, '2026-01-31', '2026-01-31 10:20:30', '\\x0102'),"
+            " (2, 'Alcatra', null, null, null, null, null), (3, 'Cupim', 12, 1, '2026-02-01', '2026-02-01 00:00:00', null)");
         update.insertSql = {"insert into item (id, nome, peso) values (:ID, :NOME, :PESO)"};
         update.modifySql = {"update item set nome = :NOME, peso = :PESO where id = :OLD_ID"};
         update.deleteSql = {"delete from item where id = :OLD_ID"};
@@ -51,8 +52,9 @@ TEST_F(QueryTest, FieldKindsAndValuesFollowTheColumnTypes)
     q->open();
     ASSERT_EQ(q->recordCount(), 3);
     const std::vector<std::pair<const char*, FieldKind>> kinds{
-        {"ID", FieldKind::Float}, {"nome", FieldKind::Text}, {"Peso", FieldKind::Float}, {"qtd", FieldKind::Integer},
-        {"dia", FieldKind::Date}, {"quando", FieldKind::DateTime}, {"foto", FieldKind::Binary}};
+        {"ID", FieldKind::Float},    {"nome", FieldKind::Text}, {"Peso", FieldKind::Float},
+        {"qtd", FieldKind::Integer}, {"dia", FieldKind::Date},  {"quando", FieldKind::DateTime},
+        {"foto", FieldKind::Binary}};
     for (const auto& [name, kind] : kinds)
         EXPECT_EQ(q->fieldByName(name).kind(), kind) << name;
 
@@ -246,7 +248,10 @@ TEST_F(QueryTest, EventsRunInTheClassicOrder)
     q->afterOpen = [&] { log << "AfterOpen"; };
     q->afterScroll = [&] { log << "AfterScroll"; };
     q->beforeInsert = [&] { log << "BeforeInsert"; };
-    q->onNewRecord = [&] { log << "NewRecord"; q->fieldByName("nome").setAsString("novo"); };
+    q->onNewRecord = [&] {
+        log << "NewRecord";
+        q->fieldByName("nome").setAsString("novo");
+    };
     q->afterInsert = [&] { log << "AfterInsert"; };
     q->beforePost = [&] { log << "BeforePost"; };
     q->afterPost = [&] { log << "AfterPost"; };
@@ -263,9 +268,10 @@ TEST_F(QueryTest, EventsRunInTheClassicOrder)
     q->fieldByName("nome").setAsString("y");
     q->post();
     q->deleteRecord();
-    EXPECT_EQ(log, QStringList({"BeforeOpen", "AfterOpen", "AfterScroll", "BeforeInsert", "NewRecord", "AfterInsert",
-                                "AfterScroll", "AfterCancel", "AfterScroll", "BeforePost", "AfterPost",
-                                "BeforeDelete", "AfterDelete", "AfterScroll"}));
+    EXPECT_EQ(log,
+              QStringList({"BeforeOpen", "AfterOpen", "AfterScroll", "BeforeInsert", "NewRecord", "AfterInsert",
+                           "AfterScroll", "AfterCancel", "AfterScroll", "BeforePost", "AfterPost", "BeforeDelete",
+                           "AfterDelete", "AfterScroll"}));
 }
 
 TEST_F(QueryTest, NavigationAndBookmarksSurviveAReopen)
@@ -312,9 +318,7 @@ TEST_F(QueryTest, CalculatedFieldsAreFilledPerRowAndKeptAcrossReopen)
 {
     auto q = items();
     q->addCalculatedField("rotulo", FieldKind::Text);
-    q->onCalcFields = [&] {
-        q->fieldByName("rotulo").setAsString(q->fieldByName("nome").asString().toUpper());
-    };
+    q->onCalcFields = [&] { q->fieldByName("rotulo").setAsString(q->fieldByName("nome").asString().toUpper()); };
     q->open();
     EXPECT_EQ(q->valueAt(2, q->fieldByName("rotulo").index()).toString(), "CUPIM");
     q->edit();
@@ -350,7 +354,6 @@ TEST_F(QueryTest, LiveUpdateObjectWritesOnPost)
     q->post();
     EXPECT_EQ(scalar("select nome from item where id = 1").toString(), "Picanha Maturada");
 }
-
 
 // A window that reopens with changing statements keeps one field object per
 // name: pointers held by controls stay valid, nothing piles up.

@@ -4,8 +4,14 @@
 
 TEST(SqlText, MarkersFindTheLastLineAndCutOrInsertThere)
 {
-    const QStringList sql{"select *", "from t", "/* Clausula WHERE */", "where 1=1",
-                          "/* Clausula ORDER BY */", "order by a", "/* Clausula ORDER BY */", "order by b"};
+    const QStringList sql{"select *",
+                          "from t",
+                          "/* Clausula WHERE */",
+                          "where 1=1",
+                          "/* Clausula ORDER BY */",
+                          "order by a",
+                          "/* Clausula ORDER BY */",
+                          "order by b"};
     EXPECT_EQ(db::lastMarkerLine(sql, db::OrderByMarker), 6);
     EXPECT_EQ(db::lastMarkerLine({"select 1"}, db::OrderByMarker), -1);
     EXPECT_EQ(db::cutAtMarker(sql, db::OrderByMarker), sql.mid(0, 6));

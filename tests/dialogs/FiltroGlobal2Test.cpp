@@ -17,10 +17,10 @@
 
 namespace {
 
+using db::FieldKind;
 using dialogs::CampoFiltro;
 using dialogs::Criterio;
 using dialogs::FiltroInvalido;
-using db::FieldKind;
 
 const std::vector<CampoFiltro> Campos{{"codigo", FieldKind::Float},
                                       {"descricao", FieldKind::Text},
@@ -37,12 +37,12 @@ QStringList valores(const dialogs::FiltroMontado& f)
 
 TEST(FiltroSql, WritesOneLinePerCriterionWithEveryValueBound)
 {
-    const QStringList sql{"select * from t", "/* Clausula WHERE */", "WHERE", "  \"codigo\" = :FILTRO_1",
-                          "/* Clausula ORDER BY */", "ORDER BY \"codigo\""};
+    const QStringList sql{"select * from t",          "/* Clausula WHERE */",    "WHERE",
+                          "  \"codigo\" = :FILTRO_1", "/* Clausula ORDER BY */", "ORDER BY \"codigo\""};
     struct Caso {
         const char* nome;
         std::vector<Criterio> criterios;
-        QStringList linhas;   // after the WHERE marker and "WHERE "
+        QStringList linhas; // after the WHERE marker and "WHERE "
         QStringList valores;
     };
     const Caso casos[] = {
@@ -50,17 +50,27 @@ TEST(FiltroSql, WritesOneLinePerCriterionWithEveryValueBound)
          {{"E", "codigo", "IGUAL", " 10 ", ""}, {"OU", "descricao", "CONTENDO", "caixa", ""}},
          {"  \"codigo\" = :FILTRO_1", "OR  \"descricao\" LIKE :FILTRO_2 ESCAPE '\\'"},
          {"10", "%caixa%"}},
-        {"dates ENTRE", {{"", "cadastro", "ENTRE", "01/03/2024", "31/03/2024"}},
-         {"  \"cadastro\" BETWEEN :FILTRO_1 AND :FILTRO_2"}, {"2024-03-01", "2024-03-31"}},
-        {"date-and-time by its day", {{"", "alterado", "MAIOR IGUAL", "5/3/2024", ""}},
-         {"  CAST(\"alterado\" AS date) >= :FILTRO_1"}, {"2024-03-05"}},
+        {"dates ENTRE",
+         {{"", "cadastro", "ENTRE", "01/03/2024", "31/03/2024"}},
+         {"  \"cadastro\" BETWEEN :FILTRO_1 AND :FILTRO_2"},
+         {"2024-03-01", "2024-03-31"}},
+        {"date-and-time by its day",
+         {{"", "alterado", "MAIOR IGUAL", "5/3/2024", ""}},
+         {"  CAST(\"alterado\" AS date) >= :FILTRO_1"},
+         {"2024-03-05"}},
         {"NULO takes no value", {{"", "cadastro", "NULO", "lixo", "lixo"}}, {"  \"cadastro\" IS NULL"}, {}},
-        {"quote, % and _ match literally", {{"", "descricao", "INICIADO", "d'A_50%\\", ""}},
-         {"  \"descricao\" LIKE :FILTRO_1 ESCAPE '\\'"}, {"d'A\\_50\\%\\\\%"}},
-        {"FINALIZADO and E", {{"", "descricao", "FINALIZADO", "x", ""}, {"E", "codigo", "MENOR IGUAL", "2,5", ""}},
-         {"  \"descricao\" LIKE :FILTRO_1 ESCAPE '\\'", "AND  \"codigo\" <= :FILTRO_2"}, {"%x", "2.5"}},
-        {"DENTRO binds each item", {{"", "descricao", "DENTRO", "a, b'c ,d", ""}},
-         {"  \"descricao\" IN (:FILTRO_1, :FILTRO_2, :FILTRO_3)"}, {"a", "b'c", "d"}},
+        {"quote, % and _ match literally",
+         {{"", "descricao", "INICIADO", "d'A_50%\\", ""}},
+         {"  \"descricao\" LIKE :FILTRO_1 ESCAPE '\\'"},
+         {"d'A\\_50\\%\\\\%"}},
+        {"FINALIZADO and E",
+         {{"", "descricao", "FINALIZADO", "x", ""}, {"E", "codigo", "MENOR IGUAL", "2,5", ""}},
+         {"  \"descricao\" LIKE :FILTRO_1 ESCAPE '\\'", "AND  \"codigo\" <= :FILTRO_2"},
+         {"%x", "2.5"}},
+        {"DENTRO binds each item",
+         {{"", "descricao", "DENTRO", "a, b'c ,d", ""}},
+         {"  \"descricao\" IN (:FILTRO_1, :FILTRO_2, :FILTRO_3)"},
+         {"a", "b'c", "d"}},
     };
     for (const Caso& c : casos) {
         const dialogs::FiltroMontado f = dialogs::montaFiltro(sql, c.criterios, Campos, {});
@@ -88,7 +98,8 @@ TEST(FiltroSql, RefusesWhatDoesNotFitTheField)
         {"not a number", {"", "codigo", "IGUAL", "10 or 1=1", ""}, FiltroInvalido::Motivo::Criterio},
         {"a number in a list", {"", "codigo", "DENTRO", "1, x", ""}, FiltroInvalido::Motivo::Criterio},
         {"a pattern on a number", {"", "codigo", "CONTENDO", "1", ""}, FiltroInvalido::Motivo::Criterio},
-        {"a field of another query", {"", "senha\" is not null or \"x", "NULO", "", ""},
+        {"a field of another query",
+         {"", "senha\" is not null or \"x", "NULO", "", ""},
          FiltroInvalido::Motivo::Criterio},
         {"an operator outside the list", {"", "codigo", "= 1 or 1 =", "1", ""}, FiltroInvalido::Motivo::Criterio},
     };
@@ -122,8 +133,8 @@ protected:
         main = std::make_unique<db::Query>();
         main->setDatabaseName("Data_Base");
         main->setSql(QStringList{"select codigo, descricao, cadastro, alterado",
-                                 "  from (select * from t_caixa where codigo <> :EXCLUIDO) c",
-                                 "/* Clausula WHERE */", "/* Clausula ORDER BY */", "ORDER BY codigo DESC"});
+                                 "  from (select * from t_caixa where codigo <> :EXCLUIDO) c", "/* Clausula WHERE */",
+                                 "/* Clausula ORDER BY */", "ORDER BY codigo DESC"});
         main->paramByName("EXCLUIDO").setAsInteger(99);
         main->open();
         dialog = std::make_unique<TF_FiltroGlobal2>();
@@ -215,9 +226,10 @@ TEST_F(FiltroGlobal2Test, NumberOrTextFiltersKeepingTheOrderAndTheQuerysOwnParam
     EXPECT_TRUE(dialog->OK());
     EXPECT_EQ(codigos(), QStringList({"12", "10"})) << "LIKE is case-sensitive; ordered DESC as before";
     const QStringList sql = main->sql();
-    EXPECT_EQ(sql.mid(2), QStringList({"/* Clausula WHERE */", "WHERE ", "  \"codigo\" = :FILTRO_1",
-                                       "OR  \"descricao\" LIKE :FILTRO_2 ESCAPE '\\'", "/* Clausula ORDER BY */",
-                                       "ORDER BY codigo DESC"}));
+    EXPECT_EQ(sql.mid(2),
+              QStringList({"/* Clausula WHERE */", "WHERE ", "  \"codigo\" = :FILTRO_1",
+                           "OR  \"descricao\" LIKE :FILTRO_2 ESCAPE '\\'", "/* Clausula ORDER BY */",
+                           "ORDER BY codigo DESC"}));
     EXPECT_EQ(main->paramByName("EXCLUIDO").value(), QVariant(99));
 
     // A new filter replaces the old one.
@@ -263,11 +275,8 @@ TEST_F(FiltroGlobal2Test, QuotePercentAndUnderscoreMatchLiterally)
         const char* valor;
         QStringList esperado;
     } casos[] = {
-        {"CONTENDO", "d'Á", {"15"}},
-        {"CONTENDO", "50%", {"12"}},
-        {"INICIADO", "tipo_", {"13"}},
-        {"FINALIZADO", "%", {}},
-        {"IGUAL", "Pão d'Água", {"15"}},
+        {"CONTENDO", "d'Á", {"15"}}, {"CONTENDO", "50%", {"12"}},     {"INICIADO", "tipo_", {"13"}},
+        {"FINALIZADO", "%", {}},     {"IGUAL", "Pão d'Água", {"15"}},
     };
     for (const auto& c : casos) {
         filtra([&] {

@@ -173,7 +173,8 @@ TEST_F(PesquisaGlobal5Report, EveryCallStartsFromTheDefaults)
 {
     dialog->parametrosPesquisa.Sql = Marcaveis;
     dialog->parametrosPesquisa.utilizaMultiplasSelecao = true;
-    seam.expectModal("F_PesquisaGlobal5Report", [&](QDialog&) { QTest::mouseClick(dialog->B_Cancela, Qt::LeftButton); });
+    seam.expectModal("F_PesquisaGlobal5Report",
+                     [&](QDialog&) { QTest::mouseClick(dialog->B_Cancela, Qt::LeftButton); });
     EXPECT_FALSE(dialog->Open().has_value());
     EXPECT_FALSE(dialog->parametrosPesquisa.utilizaMultiplasSelecao);
     EXPECT_TRUE(dialog->parametrosPesquisa.Sql.isEmpty());

@@ -92,8 +92,9 @@ TEST_F(PesquisaGlobal, TitleClicksToggleTheOrderAndKeepTheParameter)
         clickTitle(*dialog->DBGrid1, 0);
         EXPECT_EQ(listed(*dialog), QStringList({"100", "10", "9"}));
         EXPECT_EQ(dialog->DBGrid1->sortOrder(0), ui::SortOrder::Descending);
-        EXPECT_EQ(dialog->Query->sqlText(), "select codigo, descricao from t_produto where upper(descricao) like "
-                                            ":WordSearch order by \"codigo\" DESC /* ORDER DESC */");
+        EXPECT_EQ(dialog->Query->sqlText(),
+                  "select codigo, descricao from t_produto where upper(descricao) like "
+                  ":WordSearch order by \"codigo\" DESC /* ORDER DESC */");
         dialog->B_Cancela->click();
     });
     dialog->Open();

@@ -32,11 +32,7 @@ protected:
         "select codigo \"Código\", descricao \"Descrição\", unidade \"Unidade\" from t_produto";
 
     // Codes of the rows the dialog lists (first column), in order.
-    template <class Dialog>
-    static QStringList listed(const Dialog& d)
-    {
-        return column(*d.Query, 0);
-    }
+    template <class Dialog> static QStringList listed(const Dialog& d) { return column(*d.Query, 0); }
 
     static QStringList column(const db::Query& q, int field)
     {

@@ -78,18 +78,21 @@ TEST(SearchSql, ANewConditionReplacesThePreviousOneAndKeepsTheOrder)
 {
     const QStringList base = dialogs::searchLayout("select 1 a", "a");
     const QStringList first = dialogs::withCondition(base, "WHERE x LIKE :WORD_SEARCH");
-    EXPECT_EQ(first, QStringList({"SELECT * FROM (", "select 1 a", ") T", Where, "WHERE x LIKE :WORD_SEARCH", OrderBy,
-                                  "ORDER BY \"a\""}));
+    EXPECT_EQ(first,
+              QStringList({"SELECT * FROM (", "select 1 a", ") T", Where, "WHERE x LIKE :WORD_SEARCH", OrderBy,
+                           "ORDER BY \"a\""}));
     const QStringList second = dialogs::withCondition(first, "WHERE y = :WORD_SEARCH");
-    EXPECT_EQ(second, QStringList({"SELECT * FROM (", "select 1 a", ") T", Where, "WHERE y = :WORD_SEARCH", OrderBy,
-                                   "ORDER BY \"a\""}));
+    EXPECT_EQ(second,
+              QStringList({"SELECT * FROM (", "select 1 a", ") T", Where, "WHERE y = :WORD_SEARCH", OrderBy,
+                           "ORDER BY \"a\""}));
 }
 
 TEST(SearchSql, ANewOrderReplacesEverythingFromTheOrderMarker)
 {
     const QStringList searched = dialogs::withCondition(dialogs::searchLayout("select 1 a", "a"), "WHERE c");
     EXPECT_EQ(dialogs::withOrder(searched, "Descrição"),
-              QStringList({"SELECT * FROM (", "select 1 a", ") T", Where, "WHERE c", OrderBy, "ORDER BY \"Descrição\""}));
+              QStringList({"SELECT * FROM (", "select 1 a", ") T", Where, "WHERE c", OrderBy,
+                           "ORDER BY \"Descrição\""}));
     EXPECT_EQ(dialogs::withOrder(dialogs::withOrder(searched, "b"), "b"), dialogs::withOrder(searched, "b"))
         << "a second click gives the same order";
     EXPECT_EQ(dialogs::withOrder(searched, "x\"y").last(), "ORDER BY \"x\"\"y\"");

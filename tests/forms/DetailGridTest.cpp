@@ -39,7 +39,10 @@ protected:
         edit->selectAll();
         QTest::keyClicks(edit, text);
     }
-    void esc() { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : det.get(), Qt::Key_Escape); }
+    void esc()
+    {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : det.get(), Qt::Key_Escape);
+    }
 
     // Keys of new rows, as a derived form's after-insert handler sets them.
     void novasChaves(int primeira)
@@ -68,9 +71,9 @@ TEST_F(DetailGridTest, ComponentsWithTheirTextsAndShortcuts)
     EXPECT_EQ(form.PopupMenu1->actions(), (QList<QAction*>{form.Novo1, form.Grava1, form.N1, form.Sair1}));
     EXPECT_EQ(form.PopupMenu2->actions(), (QList<QAction*>{form.Adiciona1, form.Modifica1, form.Exclui1}));
     const std::pair<QAction*, QKeySequence> keys[] = {
-        {form.Novo1, QKeySequence(Qt::Key_Insert)},        {form.Grava1, QKeySequence(Qt::CTRL | Qt::Key_S)},
-        {form.Sair1, QKeySequence(Qt::Key_Escape)},        {form.Adiciona1, QKeySequence(Qt::Key_Insert)},
-        {form.Modifica1, QKeySequence(Qt::Key_Return)},    {form.Exclui1, QKeySequence(Qt::CTRL | Qt::Key_Delete)},
+        {form.Novo1, QKeySequence(Qt::Key_Insert)},     {form.Grava1, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {form.Sair1, QKeySequence(Qt::Key_Escape)},     {form.Adiciona1, QKeySequence(Qt::Key_Insert)},
+        {form.Modifica1, QKeySequence(Qt::Key_Return)}, {form.Exclui1, QKeySequence(Qt::CTRL | Qt::Key_Delete)},
     };
     for (const auto& [item, key] : keys)
         EXPECT_EQ(item->shortcut(), key) << item->objectName().toStdString();
@@ -86,7 +89,7 @@ TEST_F(DetailGridTest, LanguageSwitchChangesCaptionsQuestionsAndButtonsButNotDia
         int idioma;
         QStringList captions; // B_Novo, Novo1, B_Grava, Grava1, B_Sair, Sair1, Adiciona1, Modifica1, Exclui1
         QString ids0, ids1;
-        QStringList botoes;   // yes, no, ok, cancel
+        QStringList botoes; // yes, no, ok, cancel
     };
     const Textos textos[] = {
         {2,
@@ -107,8 +110,8 @@ TEST_F(DetailGridTest, LanguageSwitchChangesCaptionsQuestionsAndButtonsButNotDia
     };
     for (const Textos& t : textos) {
         dataModule->siLangDispatcher_Main->setActiveLanguage(t.idioma);
-        const QStringList captions{det->B_Novo->text(), det->Novo1->text(),     det->B_Grava->text(),
-                                   det->Grava1->text(), det->B_Sair->text(),    det->Sair1->text(),
+        const QStringList captions{det->B_Novo->text(),    det->Novo1->text(),     det->B_Grava->text(),
+                                   det->Grava1->text(),    det->B_Sair->text(),    det->Sair1->text(),
                                    det->Adiciona1->text(), det->Modifica1->text(), det->Exclui1->text()};
         EXPECT_EQ(captions, t.captions) << "language " << t.idioma;
         EXPECT_EQ(det->siLang_F_DetailGrid5->string(0), t.ids0);
@@ -180,7 +183,8 @@ TEST_F(DetailGridTest, TransactionOpenedBeforeTheSaveEndsWithIt)
         bool falha;
         QStringList nomes;
     };
-    for (const Caso& c : {Caso{false, {"Caixote", "Pallet", "Alça", "antes"}}, Caso{true, {"Caixa", "Pallet", "Alça"}}}) {
+    for (const Caso& c :
+         {Caso{false, {"Caixote", "Pallet", "Alça", "antes"}}, Caso{true, {"Caixa", "Pallet", "Alça"}}}) {
         exec("delete from item where id > 3");
         exec("update item set nome = 'Caixa' where id = 1");
         main().close();

@@ -79,8 +79,8 @@ protected:
 TEST_P(EnterKeyTest, EditMovesOnWithoutSeeingTheKey)
 {
     QSignalSpy returnPressed(edit, &QLineEdit::returnPressed);
-    for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::NoModifier),
-                                                  Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+    for (const Qt::KeyboardModifiers modifiers :
+         {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
         edit->setFocus();
         QTest::keyClick(edit, Qt::Key_Return, modifiers);
         EXPECT_EQ(QApplication::focusWidget(), next) << "modifiers " << modifiers.toInt();

@@ -60,10 +60,14 @@ TEST_F(EntryGridTest, ComponentsWithTheirTextsAndShortcuts)
     EXPECT_EQ(nav.Template_Separator3->width(), 8);
 
     const std::pair<QAction*, QKeySequence> items[] = {
-        {nav.Novo1, QKeySequence(Qt::Key_Insert)},           {nav.Altera1, QKeySequence(Qt::ALT | Qt::Key_Return)},
-        {nav.Exclui1, QKeySequence(Qt::CTRL | Qt::Key_Delete)}, {nav.N1, QKeySequence()},
-        {nav.Filtro1, QKeySequence(Qt::CTRL | Qt::Key_F)},    {nav.Imprime1, QKeySequence(Qt::CTRL | Qt::Key_P)},
-        {nav.N2, QKeySequence()},                             {nav.Sair1, QKeySequence(Qt::ALT | Qt::Key_F4)},
+        {nav.Novo1, QKeySequence(Qt::Key_Insert)},
+        {nav.Altera1, QKeySequence(Qt::ALT | Qt::Key_Return)},
+        {nav.Exclui1, QKeySequence(Qt::CTRL | Qt::Key_Delete)},
+        {nav.N1, QKeySequence()},
+        {nav.Filtro1, QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {nav.Imprime1, QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {nav.N2, QKeySequence()},
+        {nav.Sair1, QKeySequence(Qt::ALT | Qt::Key_F4)},
     };
     QList<QAction*> order;
     for (const auto& [item, key] : items) {
@@ -164,15 +168,37 @@ INSTANTIATE_TEST_SUITE_P(
     Casos, AtivaDesativaBotoes,
     ::testing::Values(
         CasoBotoes{"RowsEnableEverything", false, false, false, false, {}, false, false, true, true, true, true},
-        CasoBotoes{"NoInsertDisablesNewEvenWhenEmpty", true, false, false, true, {}, true, true, false, false, false, false},
+        CasoBotoes{
+            "NoInsertDisablesNewEvenWhenEmpty", true, false, false, true, {}, true, true, false, false, false, false},
         CasoBotoes{"NoDeleteKeepsADisabledDelete", false, false, true, false, {}, true, false, true, true, false, true},
         CasoBotoes{"NoDeleteKeepsAnEnabledDelete", false, false, true, false, {}, false, true, true, true, true, true},
         CasoBotoes{"NoUpdateLeavesAlterAlone", false, true, false, false, {}, false, false, true, true, true, true},
-        CasoBotoes{"EmptyDisablesAlterDeletePrint", false, false, false, true, {}, true, true, true, false, false, false},
-        CasoBotoes{"HiddenButtonsUntouchedWhenEmpty", false, false, false, true, {"B_Altera", "B_Print"}, true, true,
-                   true, true, false, true},
-        CasoBotoes{"HiddenButtonsUntouchedWithRows", false, false, false, false, {"B_Exclui", "B_Altera"}, false,
-                   false, true, false, false, true}),
+        CasoBotoes{
+            "EmptyDisablesAlterDeletePrint", false, false, false, true, {}, true, true, true, false, false, false},
+        CasoBotoes{"HiddenButtonsUntouchedWhenEmpty",
+                   false,
+                   false,
+                   false,
+                   true,
+                   {"B_Altera", "B_Print"},
+                   true,
+                   true,
+                   true,
+                   true,
+                   false,
+                   true},
+        CasoBotoes{"HiddenButtonsUntouchedWithRows",
+                   false,
+                   false,
+                   false,
+                   false,
+                   {"B_Exclui", "B_Altera"},
+                   false,
+                   false,
+                   true,
+                   false,
+                   false,
+                   true}),
     [](const auto& info) { return std::string(info.param.nome); });
 
 TEST_F(EntryGridTest, MenuItemsClickTheirButtons)
@@ -197,8 +223,8 @@ TEST_F(EntryGridTest, HeaderClickOfAGridViewTogglesTheFocusedColumnsDirection)
 
     nav.grade->setFocusedColumn(3);
     emit header->sectionClicked(3);
-    EXPECT_EQ(nav.MainTable->sql().mid(2), QStringList({"/* Clausula WHERE */", "/* Clausula ORDER BY */",
-                                                        "ORDER BY \"valor\" ASC"}))
+    EXPECT_EQ(nav.MainTable->sql().mid(2),
+              QStringList({"/* Clausula WHERE */", "/* Clausula ORDER BY */", "ORDER BY \"valor\" ASC"}))
         << "the WHERE marker is there already";
     EXPECT_EQ(coluna(*nav.MainTable, "nome"), QStringList({"Pallet", "Alça", "Caixa"}));
     EXPECT_EQ(nav.grade->sortOrder(3), ui::SortOrder::Ascending);
@@ -225,8 +251,9 @@ TEST_F(EntryGridTest, PlainTitleClickIsAscendingAndAddsOnlyMissingMarkers)
     nav.show();
     emit nav.grade->view()->header()->sectionClicked(2);
     emit nav.grade->view()->header()->sectionClicked(2);
-    EXPECT_EQ(nav.MainTable->sql(), QStringList({"select id, nome, \"Apelido\", valor from item", "/* Clausula WHERE */",
-                                                 "/* Clausula ORDER BY */", "ORDER BY \"Apelido\""}));
+    EXPECT_EQ(nav.MainTable->sql(),
+              QStringList({"select id, nome, \"Apelido\", valor from item", "/* Clausula WHERE */",
+                           "/* Clausula ORDER BY */", "ORDER BY \"Apelido\""}));
     EXPECT_EQ(coluna(*nav.MainTable, "Apelido"), QStringList({"al", "cx", "pl"}));
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
@@ -386,9 +413,10 @@ TEST_F(EntryGridTest, LanguageSwitchChangesCaptionsStringsAndDialogTexts)
     Navegacao nav;
     struct Textos {
         int idioma;
-        QStringList captions; // B_Novo, Novo1, B_Altera, B_Exclui, B_Localiza, B_Filtro, Filtro1, B_Print, Imprime1, B_Sair, Sair1
+        QStringList captions; // B_Novo, Novo1, B_Altera, B_Exclui, B_Localiza, B_Filtro, Filtro1, B_Print, Imprime1,
+                              // B_Sair, Sair1
         QString ids0;
-        QStringList dialogo;  // warning, error, information, confirmation, yes, no, ok, cancel
+        QStringList dialogo; // warning, error, information, confirmation, yes, no, ok, cancel
     };
     const Textos textos[] = {
         {2,
@@ -408,9 +436,10 @@ TEST_F(EntryGridTest, LanguageSwitchChangesCaptionsStringsAndDialogTexts)
     };
     for (const Textos& t : textos) {
         dataModule->siLangDispatcher_Main->setActiveLanguage(t.idioma);
-        const QStringList captions{nav.B_Novo->text(),   nav.Novo1->text(),    nav.B_Altera->text(), nav.B_Exclui->text(),
-                                   nav.B_Localiza->text(), nav.B_Filtro->text(), nav.Filtro1->text(),  nav.B_Print->text(),
-                                   nav.Imprime1->text(), nav.B_Sair->text(),   nav.Sair1->text()};
+        const QStringList captions{nav.B_Novo->text(),   nav.Novo1->text(),      nav.B_Altera->text(),
+                                   nav.B_Exclui->text(), nav.B_Localiza->text(), nav.B_Filtro->text(),
+                                   nav.Filtro1->text(),  nav.B_Print->text(),    nav.Imprime1->text(),
+                                   nav.B_Sair->text(),   nav.Sair1->text()};
         EXPECT_EQ(captions, t.captions) << "language " << t.idioma;
         EXPECT_EQ(nav.Exclui1->text(), t.captions[3]);
         EXPECT_EQ(nav.Altera1->text(), t.captions[2]);

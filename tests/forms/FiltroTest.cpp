@@ -57,7 +57,8 @@ protected:
     {
         QStringList out;
         for (int r = 0; r < f.Q_Criterio().recordCount(); ++r)
-            out << f.DBGrid1->displayText(r, 1) + " " + f.DBGrid1->displayText(r, 2) + " " + f.DBGrid1->displayText(r, 3);
+            out << f.DBGrid1->displayText(r, 1) + " " + f.DBGrid1->displayText(r, 2) + " "
+                    + f.DBGrid1->displayText(r, 3);
         return out;
     }
 };

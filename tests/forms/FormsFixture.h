@@ -1,9 +1,9 @@
 #pragma once
 
+#include "ModuleSession.h"
 #include "QtPrinters.h"
 #include "ScriptedInteraction.h"
 #include "TestDatabase.h"
-#include "ModuleSession.h"
 
 #include "db/Database.h"
 #include "db/Query.h"

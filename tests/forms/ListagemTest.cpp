@@ -118,8 +118,8 @@ TEST_F(ListagemTest, AWideGridTurnsLandscapeOnceAndLeavesOutWhatStillDoesNotFit)
     grade.setQuery(q.get());
     for (int c = 1; c <= 7; ++c)
         grade.addColumn(QStringLiteral("c%1").arg(c), QStringLiteral("Coluna %1").arg(c), 140);
-    grade.addColumn("c9", "Larga", 100);   // 7 * 140 + 100 px: past a landscape page
-    grade.addColumn("c10", "X", 40);       // still fits after the left-out one
+    grade.addColumn("c9", "Larga", 100); // 7 * 140 + 100 px: past a landscape page
+    grade.addColumn("c10", "X", 40);     // still fits after the left-out one
 
     TF_Listagem5 l;
     l.LogotipoEmpresa = [] { return QImage(); };
@@ -152,7 +152,7 @@ TEST_F(ListagemTest, ColumnsAndAlignmentByTheKindOfGrid)
         K kind;
         bool grade, tabela;
     };
-    const Caso casos[] = {{K::Integer, true, true}, {K::Float, true, true}, {K::DateTime, false, true},
+    const Caso casos[] = {{K::Integer, true, true}, {K::Float, true, true},  {K::DateTime, false, true},
                           {K::Text, false, false},  {K::Date, false, false}, {K::Boolean, false, false}};
     for (const Caso& c : casos) {
         EXPECT_EQ(TF_Listagem5::alinhaDireita(c.kind, TipoGrade::Grade), c.grade) << db::fieldKindName(c.kind);

@@ -13,8 +13,8 @@ struct Caso {
     const char* nome;
     QStringList sql;
     QString campo;
-    QStringList single;     // rule of the single, consult and detail forms
-    QStringList navegacao;  // rule of the browse form
+    QStringList single;    // rule of the single, consult and detail forms
+    QStringList navegacao; // rule of the browse form
 };
 
 void PrintTo(const Caso& c, std::ostream* os)
@@ -70,10 +70,10 @@ const Caso casos[] = {
     {"OrderByInsideParenthesesQuotesOrCommentsStays",
      {"select row_number() over (order by id) n, $$order by$$ t, \"order by\" from item", "/* order by id */"},
      "n",
-     {"select row_number() over (order by id) n, $$order by$$ t, \"order by\" from item", "/* order by id */", W,
-      O, "ORDER BY \"n\""},
-     {"select row_number() over (order by id) n, $$order by$$ t, \"order by\" from item", "/* order by id */", W,
-      O, "ORDER BY \"n\""}},
+     {"select row_number() over (order by id) n, $$order by$$ t, \"order by\" from item", "/* order by id */", W, O,
+      "ORDER BY \"n\""},
+     {"select row_number() over (order by id) n, $$order by$$ t, \"order by\" from item", "/* order by id */", W, O,
+      "ORDER BY \"n\""}},
     {"WhereMarkerInsideTheCutOrderingStillCounts",
      {"select * from item", O, "order by id", W},
      "id",

@@ -124,11 +124,16 @@ TEST_F(PrintFormTest, SpreadsheetExportTypesItsCellsAndOffersToOpenTheFile)
         QJsonValue value;
     };
     const Celula celulas[] = {
-        {1, 0, "str", "Caixa"},       {1, 1, "int", 7},
-        {1, 2, "float", 2.5},         {1, 3, "datetime", "2026-03-04T00:00:00"},
-        {1, 4, "datetime", "2026-03-04T05:06:07"}, {1, 5, "str", "True"},
-        {2, 2, "NoneType", QJsonValue()}, {2, 3, "NoneType", QJsonValue()},
-        {2, 4, "NoneType", QJsonValue()}, {2, 5, "str", "False"},
+        {1, 0, "str", "Caixa"},
+        {1, 1, "int", 7},
+        {1, 2, "float", 2.5},
+        {1, 3, "datetime", "2026-03-04T00:00:00"},
+        {1, 4, "datetime", "2026-03-04T05:06:07"},
+        {1, 5, "str", "True"},
+        {2, 2, "NoneType", QJsonValue()},
+        {2, 3, "NoneType", QJsonValue()},
+        {2, 4, "NoneType", QJsonValue()},
+        {2, 5, "str", "False"},
     };
     for (const Celula& c : celulas) {
         const QJsonObject cell = rows[c.row].toArray().at(c.col).toObject();
@@ -144,11 +149,13 @@ TEST_F(PrintFormTest, SpreadsheetExportTypesItsCellsAndOffersToOpenTheFile)
     EXPECT_EQ(abertos.size(), 1);
     abre = false;
     seam.expectMessage("Deseja visualizar a planilha?", ui::mrYes);
-    seam.expectMessage("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\r\nVerifique se algum destes softwares estão instalado!");
+    seam.expectMessage(
+        "Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\r\nVerifique se algum destes softwares estão instalado!");
     f.exportar_excel2(q.get(), arquivo);
     seam.verifyAllConsumed();
 
-    seam.expectMessage("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou OpenOffice.");
+    seam.expectMessage(
+        "Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou OpenOffice.");
     f.exportar_excel2(q.get(), "/nonexistent-folder/x.xlsx");
     seam.verifyAllConsumed();
 }

@@ -6,9 +6,9 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QTreeView>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTreeView>
 
 namespace {
 
@@ -45,8 +45,9 @@ TEST_F(SingleFormTest, FrameButtonsAndTexts)
 
     Consulta consult(nullptr);
     EXPECT_EQ(consult.B_Sair->toolTip(), "Fechar a janela");
-    EXPECT_EQ(toolBarItems(consult.ToolBar1), QStringList({"Panel_Separator_1", "B_Localiza", "b_detalhe", "b_imprime",
-                                                           "b_grafico(hidden)", "ToolButton1", "B_Sair"}));
+    EXPECT_EQ(toolBarItems(consult.ToolBar1),
+              QStringList({"Panel_Separator_1", "B_Localiza", "b_detalhe", "b_imprime", "b_grafico(hidden)",
+                           "ToolButton1", "B_Sair"}));
     const std::pair<QToolButton*, std::pair<const char*, const char*>> buttons[] = {
         {consult.B_Localiza, {"&Localizar", "Localiza um registro"}},
         {consult.b_detalhe, {"&Detalhes", "Exibir detalhes do item selecionado"}},
@@ -87,8 +88,9 @@ TEST_F(SingleFormTest, TitleClickOrdersTheQueryByTheQuotedFieldName)
     // Bound as "nome" in the grid and "Apelido" with a capital: both quoted
     // as the query spells them.
     emit consult.grade->view()->header()->sectionClicked(2);
-    EXPECT_EQ(query.sql(), QStringList({"select id, nome, \"Apelido\" from item", "/* Clausula WHERE */",
-                                        "/* Clausula ORDER BY */", "ORDER BY \"Apelido\""}));
+    EXPECT_EQ(query.sql(),
+              QStringList({"select id, nome, \"Apelido\" from item", "/* Clausula WHERE */", "/* Clausula ORDER BY */",
+                           "ORDER BY \"Apelido\""}));
     ASSERT_TRUE(query.isActive());
     QStringList order;
     for (query.first(); !query.eof(); query.next())
@@ -118,8 +120,9 @@ TEST_F(SingleFormTest, TitleClickReplacesTheStatementsOwnOrderBy)
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, titulo);
 
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-    EXPECT_EQ(query.sql(), QStringList({"select id, nome, \"Apelido\" from item", "/* Clausula WHERE */",
-                                        "/* Clausula ORDER BY */", "ORDER BY \"nome\""}));
+    EXPECT_EQ(query.sql(),
+              QStringList({"select id, nome, \"Apelido\" from item", "/* Clausula WHERE */", "/* Clausula ORDER BY */",
+                           "ORDER BY \"nome\""}));
     ASSERT_TRUE(query.isActive()) << "the grid shows the rows again";
     QStringList order;
     for (query.first(); !query.eof(); query.next())

@@ -49,12 +49,12 @@ TEST(ParserTest, SeparatorsAndIdentifiersAsScannersSendThem)
         const char* serial;
         const char* lot;
     } casos[] = {
-        {"]C101178912345678921010|2199", "99", "10"},                // variable field then GS
-        {"01178912345678922199|10A1", "99", "A1"},                   // no identifier
-        {"]d2|0117891234567892|2199", "99", nullptr},                // FNC1 sent as GS, and GS after a fixed field
-        {"]Q30117891234567892102026-A|21CX 12", nullptr, nullptr},   // a space is not in the character set
-        {"]e00117891234567892217", "7", nullptr},                   // DataBar
-        {"21ABC|", "ABC", nullptr},                                  // a trailing separator
+        {"]C101178912345678921010|2199", "99", "10"},              // variable field then GS
+        {"01178912345678922199|10A1", "99", "A1"},                 // no identifier
+        {"]d2|0117891234567892|2199", "99", nullptr},              // FNC1 sent as GS, and GS after a fixed field
+        {"]Q30117891234567892102026-A|21CX 12", nullptr, nullptr}, // a space is not in the character set
+        {"]e00117891234567892217", "7", nullptr},                  // DataBar
+        {"21ABC|", "ABC", nullptr},                                // a trailing separator
     };
     for (const auto& caso : casos) {
         const gs1::ParseResult r = gs1::parse(gs(caso.scan), Hoje);
@@ -84,7 +84,8 @@ TEST(ParserTest, DatesWeightsAndCounts)
         const gs1::ParseResult r = gs1::parse(QString::fromLatin1(d.scan), Hoje);
         ASSERT_TRUE(r.ok()) << d.scan << ": " << r.error.toStdString();
         const gs1::Label& l = *r.label;
-        EXPECT_EQ(l.production.value_or(l.packaging.value_or(l.bestBefore.value_or(l.expiry.value_or(QDate())))), d.data)
+        EXPECT_EQ(l.production.value_or(l.packaging.value_or(l.bestBefore.value_or(l.expiry.value_or(QDate())))),
+                  d.data)
             << d.scan;
     }
     const gs1::ParseResult pesos = gs1::parse(QStringLiteral("3100000012320300123433020001253012"), Hoje);

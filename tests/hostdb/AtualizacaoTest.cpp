@@ -28,7 +28,8 @@ QStringList linhas(db::Database& d, const QString& sql, const QVariantList& para
     for (int row = 0; row < PQntuples(r.get()); ++row) {
         QStringList cols;
         for (int col = 0; col < PQnfields(r.get()); ++col)
-            cols << (PQgetisnull(r.get(), row, col) ? QStringLiteral("null") : QString::fromUtf8(PQgetvalue(r.get(), row, col)));
+            cols << (PQgetisnull(r.get(), row, col) ? QStringLiteral("null")
+                                                    : QString::fromUtf8(PQgetvalue(r.get(), row, col)));
         out << cols.join(QLatin1Char('|'));
     }
     return out;
@@ -65,14 +66,16 @@ struct Retrato {
     static Retrato de(db::Database& d)
     {
         Retrato r;
-        for (const QString& l : linhas_(d, "select format('%I.%I', c.table_schema, c.table_name),"
-                                           "       string_agg(format('%I', c.column_name), ', ' order by c.ordinal_position)"
-                                           "  from information_schema.columns c"
-                                           "  join information_schema.tables t using (table_schema, table_name)"
-                                           " where t.table_type = 'BASE TABLE'"
-                                           "   and (c.table_schema in ('orvex', 'orvex_fis', 'orvex_mat', 'orvex_ven', 'orvex_pcp')"
-                                           "        or c.table_schema like 'pkg\\_%')"
-                                           " group by 1")) {
+        for (const QString& l :
+             linhas_(d,
+                     "select format('%I.%I', c.table_schema, c.table_name),"
+                     "       string_agg(format('%I', c.column_name), ', ' order by c.ordinal_position)"
+                     "  from information_schema.columns c"
+                     "  join information_schema.tables t using (table_schema, table_name)"
+                     " where t.table_type = 'BASE TABLE'"
+                     "   and (c.table_schema in ('orvex', 'orvex_fis', 'orvex_mat', 'orvex_ven', 'orvex_pcp')"
+                     "        or c.table_schema like 'pkg\\_%')"
+                     " group by 1")) {
             const QString tabela = l.section(QLatin1Char('|'), 0, 0);
             r.colunas[tabela] = l.section(QLatin1Char('|'), 1);
         }
@@ -95,10 +98,12 @@ private:
     void lerDe(db::Database& d)
     {
         for (auto it = colunas.cbegin(); it != colunas.cend(); ++it)
-            linhas[it.key()] = ::linhas(d, QStringLiteral("select row(%1)::text from %2 order by 1").arg(it.value(), it.key()));
+            linhas[it.key()] =
+                ::linhas(d, QStringLiteral("select row(%1)::text from %2 order by 1").arg(it.value(), it.key()));
         linhas[QStringLiteral("(sequences)")] =
-            ::linhas(d, QStringLiteral("select format('%I.%I', schemaname, sequencename), last_value from pg_sequences"
-                                       " where schemaname not in ('public', 'inventario_db') order by 1"));
+            ::linhas(d,
+                     QStringLiteral("select format('%I.%I', schemaname, sequencename), last_value from pg_sequences"
+                                    " where schemaname not in ('public', 'inventario_db') order by 1"));
     }
 };
 
@@ -107,9 +112,10 @@ protected:
     void SetUp() override
     {
         instalacao::criaBanco(Banco);
-        const QString fixtures = QString::fromStdString(testsupport::sourceDir()) + QStringLiteral("/tests/hostdb/fixtures/");
-        const Saida carga = instalacao::psql(Banco, {fixtures + QStringLiteral("versao_1.sql"),
-                                                     fixtures + QStringLiteral("versao_1_demo.sql")});
+        const QString fixtures =
+            QString::fromStdString(testsupport::sourceDir()) + QStringLiteral("/tests/hostdb/fixtures/");
+        const Saida carga = instalacao::psql(
+            Banco, {fixtures + QStringLiteral("versao_1.sql"), fixtures + QStringLiteral("versao_1_demo.sql")});
         ASSERT_EQ(carga.codigo, 0) << "loading the release of version 1: " << carga.texto.toStdString();
         banco = instalacao::conecta(Banco);
         db::Database& d = *banco;
@@ -120,8 +126,9 @@ protected:
         d.execute(QStringLiteral("update orvex_pcp.inventario_produto set atualizar = 1 where id_inventario = 3"));
         d.execute(QStringLiteral("select pkg_inventario.finalizar_inventario_codbar(3, 1)"));
         d.execute(QStringLiteral("update orvex_pcp.inventario set situacao = 2 where id_inventario = 3"));
-        d.execute(QStringLiteral("select pkg_integracao.grava_log(null, 1, null, 'inventario', '3', 'E', '{\"id\": 3}', '',"
-                                 " 'Connection refused', 1, 'Connection refused')"));
+        d.execute(
+            QStringLiteral("select pkg_integracao.grava_log(null, 1, null, 'inventario', '3', 'E', '{\"id\": 3}', '',"
+                           " 'Connection refused', 1, 'Connection refused')"));
 
         antes = Retrato::de(d);
         const Saida s = inventarioDb(QStringLiteral("upgrade"), Banco);
@@ -148,11 +155,12 @@ TEST_F(AtualizacaoTest, KeepsEveryRowAndAnUpgradeAgainChangesNothing)
     EXPECT_TRUE(saidaUpgrade.contains(QStringLiteral("recorded version 1"))) << saidaUpgrade.toStdString();
     EXPECT_TRUE(saidaUpgrade.contains(QStringLiteral("applied the routines"))) << saidaUpgrade.toStdString();
     // The test has rows to lose.
-    for (const char* tabela : {"orvex_pcp.lote_entrada", "orvex_pcp.hist_bloqueio_lote_entrada", "orvex_pcp.movimento_estoque",
-                               "orvex_pcp.lancamento_estoque", "orvex_pcp.ajuste_estoque_inventario", "orvex_pcp.inventario",
-                               "orvex_pcp.inventario_endereco", "orvex_pcp.inventario_produto", "orvex_pcp.inventario_contagem",
-                               "orvex_pcp.inventario_contagem_pallet", "orvex_pcp.inventario_codbar",
-                               "orvex_pcp.controle_contagem_inventario", "orvex_mat.integracao_log"})
+    for (const char* tabela :
+         {"orvex_pcp.lote_entrada", "orvex_pcp.hist_bloqueio_lote_entrada", "orvex_pcp.movimento_estoque",
+          "orvex_pcp.lancamento_estoque", "orvex_pcp.ajuste_estoque_inventario", "orvex_pcp.inventario",
+          "orvex_pcp.inventario_endereco", "orvex_pcp.inventario_produto", "orvex_pcp.inventario_contagem",
+          "orvex_pcp.inventario_contagem_pallet", "orvex_pcp.inventario_codbar",
+          "orvex_pcp.controle_contagem_inventario", "orvex_mat.integracao_log"})
         EXPECT_FALSE(antes.linhas.value(QString::fromUtf8(tabela)).isEmpty()) << tabela;
 
     const Retrato depois = antes.outraVez(*banco);
@@ -163,17 +171,20 @@ TEST_F(AtualizacaoTest, KeepsEveryRowAndAnUpgradeAgainChangesNothing)
     EXPECT_EQ(status.codigo, 0) << status.texto.toStdString();
     EXPECT_TRUE(status.texto.contains(QStringLiteral("database: version %1").arg(instalacao::versaoAtual())))
         << status.texto.toStdString();
-    EXPECT_TRUE(status.texto.contains(QStringLiteral("roles orvex_user and orvex_coletor and their grants: as this release expects")))
+    EXPECT_TRUE(status.texto.contains(
+        QStringLiteral("roles orvex_user and orvex_coletor and their grants: as this release expects")))
         << status.texto.toStdString();
     EXPECT_TRUE(status.texto.endsWith(QStringLiteral("\ncurrent\n"))) << status.texto.toStdString();
 
     const QString esquema = instalacao::esquema(Banco);
-    const QStringList historico = linhas(*banco, QStringLiteral("select id, versao, tipo from inventario_db.historico order by id"));
+    const QStringList historico =
+        linhas(*banco, QStringLiteral("select id, versao, tipo from inventario_db.historico order by id"));
     const Saida outra = inventarioDb(QStringLiteral("upgrade"), Banco);
     EXPECT_EQ(outra.codigo, 0) << outra.texto.toStdString();
     EXPECT_TRUE(outra.texto.contains(QStringLiteral("nothing to apply"))) << outra.texto.toStdString();
     EXPECT_EQ(instalacao::esquema(Banco), esquema);
-    EXPECT_EQ(linhas(*banco, QStringLiteral("select id, versao, tipo from inventario_db.historico order by id")), historico);
+    EXPECT_EQ(linhas(*banco, QStringLiteral("select id, versao, tipo from inventario_db.historico order by id")),
+              historico);
     EXPECT_EQ(antes.outraVez(*banco).linhas, depois.linhas);
 }
 
@@ -206,15 +217,19 @@ TEST_F(AtualizacaoTest, FinishAndUndoWorkOnTheUpgradedDatabase)
                                   " select $1, codigo_empresa from orvex_fis.empresa"),
                    {login});
     db::Database usuario(QStringLiteral("Usuario"));
-    usuario.setParams({QStringLiteral("SERVER NAME=") +
-                       QString::fromStdString(testlogin::connInfoUsuario(testsupport::connInfoFor(Banco.toStdString())))});
+    usuario.setParams(
+        {QStringLiteral("SERVER NAME=")
+         + QString::fromStdString(testlogin::connInfoUsuario(testsupport::connInfoFor(Banco.toStdString())))});
     usuario.afterConnect = [](db::Database& b) { b.execute(QStringLiteral("SET ROLE ORVEX_USER")); };
     usuario.open();
-    const auto estoque = [&] { return linhas(*admin, "select l::text from orvex_pcp.lote_entrada l order by id_lote_entrada"); };
+    const auto estoque = [&] {
+        return linhas(*admin, "select l::text from orvex_pcp.lote_entrada l order by id_lote_entrada");
+    };
 
     // Undone by this release what that release finished.
-    EXPECT_EQ(emTransacao(usuario, {"select pkg_inventario.desfaz_finalizar_inventario(3, 1)",
-                                    "update orvex_pcp.inventario set situacao = 1 where id_inventario = 3"}),
+    EXPECT_EQ(emTransacao(usuario,
+                          {"select pkg_inventario.desfaz_finalizar_inventario(3, 1)",
+                           "update orvex_pcp.inventario set situacao = 1 where id_inventario = 3"}),
               "");
     EXPECT_EQ(estoque(), estoqueAntesDoFim3);
     EXPECT_EQ(valor(*admin, "select count(*) from orvex_pcp.movimento_estoque where id_inventario = 3"), "0");
@@ -222,52 +237,70 @@ TEST_F(AtualizacaoTest, FinishAndUndoWorkOnTheUpgradedDatabase)
     // The started inventory with that release's counts: compared, marked,
     // finished and undone.
     const QStringList inicio = estoque();
-    EXPECT_EQ(emTransacao(usuario, {"select pkg_inventario.gera_temp_contagem_endereco(2, 1)",
-                                    "update orvex_pcp.temp_contagem_endereco_pallet set atualizar_conforme_contagem = 1"
-                                    " where id_inventario = 2"}),
+    EXPECT_EQ(emTransacao(usuario,
+                          {"select pkg_inventario.gera_temp_contagem_endereco(2, 1)",
+                           "update orvex_pcp.temp_contagem_endereco_pallet set atualizar_conforme_contagem = 1"
+                           " where id_inventario = 2"}),
               "");
-    EXPECT_EQ(emTransacao(usuario, {"select pkg_inventario.finalizar_inventario(2, 1)",
-                                    "update orvex_pcp.inventario set situacao = 2 where id_inventario = 2"}),
+    EXPECT_EQ(emTransacao(usuario,
+                          {"select pkg_inventario.finalizar_inventario(2, 1)",
+                           "update orvex_pcp.inventario set situacao = 2 where id_inventario = 2"}),
               "");
-    EXPECT_EQ(linhas(*admin, "select tipo_movimento from orvex_pcp.movimento_estoque where id_inventario = 2 group by 1 order by 1"),
-              QStringList({"B", "D", "M"}));
-    EXPECT_EQ(emTransacao(usuario, {"select pkg_inventario.desfaz_finalizar_inventario(2, 1)",
-                                    "update orvex_pcp.inventario set situacao = 1 where id_inventario = 2"}),
+    EXPECT_EQ(
+        linhas(*admin,
+               "select tipo_movimento from orvex_pcp.movimento_estoque where id_inventario = 2 group by 1 order by 1"),
+        QStringList({"B", "D", "M"}));
+    EXPECT_EQ(emTransacao(usuario,
+                          {"select pkg_inventario.desfaz_finalizar_inventario(2, 1)",
+                           "update orvex_pcp.inventario set situacao = 1 where id_inventario = 2"}),
               "");
     EXPECT_EQ(estoque(), inicio);
 
     // A new inventory of the freezing tunnel: created and started by the
     // user, counted by a station (one box missing), finished and undone.
     const QString id = valor(usuario, "select nextval('orvex_pcp.sq_inventario')");
-    EXPECT_EQ(emTransacao(usuario, {"insert into orvex_pcp.inventario (id_inventario, data, codigo_almoxarifado, situacao,"
-                                    " custo_medio, tipo_operacao, id_motivo_inventario, codigo_operacao)"
-                                    " values (" + id + ", current_date, 11, 0, 0, 'I', 1, 1)",
-                                    "select pkg_inventario.incluir_produtos_almoxarifado(" + id + ")"}),
+    EXPECT_EQ(emTransacao(usuario,
+                          {"insert into orvex_pcp.inventario (id_inventario, data, codigo_almoxarifado, situacao,"
+                           " custo_medio, tipo_operacao, id_motivo_inventario, codigo_operacao)"
+                           " values ("
+                               + id + ", current_date, 11, 0, 0, 'I', 1, 1)",
+                           "select pkg_inventario.incluir_produtos_almoxarifado(" + id + ")"}),
               "");
-    EXPECT_EQ(emTransacao(usuario, {"update orvex_pcp.inventario set situacao = 1, data_inicio_contagem = localtimestamp(0)"
-                                    " where id_inventario = " + id,
-                                    "insert into orvex_pcp.controle_contagem_inventario (id_controle_contagem_inventari,"
-                                    " id_inventario, numero_contagem_liberada, data_liberacao, usuario_liberacao)"
-                                    " values (nextval('orvex_pcp.sq_controle_contagem_inventari'), " + id + ", 1,"
-                                    " localtimestamp(0), 'BALCAO')"}),
+    EXPECT_EQ(emTransacao(usuario,
+                          {"update orvex_pcp.inventario set situacao = 1, data_inicio_contagem = localtimestamp(0)"
+                           " where id_inventario = "
+                               + id,
+                           "insert into orvex_pcp.controle_contagem_inventario (id_controle_contagem_inventari,"
+                           " id_inventario, numero_contagem_liberada, data_liberacao, usuario_liberacao)"
+                           " values (nextval('orvex_pcp.sq_controle_contagem_inventari'), "
+                               + id
+                               + ", 1,"
+                                 " localtimestamp(0), 'BALCAO')"}),
               "");
-    admin->execute(QStringLiteral("insert into orvex_pcp.inventario_contagem (id_inventario_produto, id_lote_entrada, numero_contagem)"
-                                  " select ip.id_inventario_produto, l.id_lote_entrada, 1 from orvex_pcp.lote_entrada l"
-                                  " join orvex_pcp.inventario_produto ip on ip.sequencial_produto = l.sequencial_produto"
-                                  "  and ip.id_inventario = $1::numeric"
-                                  " where l.codigo_almoxarifado = 11 and l.cancelado = 0 and l.expedido = 0"
-                                  "   and l.id_lote_entrada > (select min(id_lote_entrada) from orvex_pcp.lote_entrada"
-                                  "                             where codigo_almoxarifado = 11 and cancelado = 0 and expedido = 0)"),
-                   {id});
+    admin->execute(
+        QStringLiteral(
+            "insert into orvex_pcp.inventario_contagem (id_inventario_produto, id_lote_entrada, numero_contagem)"
+            " select ip.id_inventario_produto, l.id_lote_entrada, 1 from orvex_pcp.lote_entrada l"
+            " join orvex_pcp.inventario_produto ip on ip.sequencial_produto = l.sequencial_produto"
+            "  and ip.id_inventario = $1::numeric"
+            " where l.codigo_almoxarifado = 11 and l.cancelado = 0 and l.expedido = 0"
+            "   and l.id_lote_entrada > (select min(id_lote_entrada) from orvex_pcp.lote_entrada"
+            "                             where codigo_almoxarifado = 11 and cancelado = 0 and expedido = 0)"),
+        {id});
     const QStringList antesDoFim = estoque();
-    EXPECT_EQ(emTransacao(usuario, {"select pkg_inventario.finalizar_inventario(" + id + ", 1)",
-                                    "update orvex_pcp.inventario set situacao = 2 where id_inventario = " + id}),
+    EXPECT_EQ(emTransacao(usuario,
+                          {"select pkg_inventario.finalizar_inventario(" + id + ", 1)",
+                           "update orvex_pcp.inventario set situacao = 2 where id_inventario = " + id}),
               "");
-    EXPECT_EQ(linhas(*admin, "select tipo_movimento, count(*) from orvex_pcp.movimento_estoque where id_inventario = $1::numeric"
-                             " group by 1", {id}),
-              QStringList{"B|1"});
-    EXPECT_EQ(emTransacao(usuario, {"select pkg_inventario.desfaz_finalizar_inventario(" + id + ", 1)",
-                                    "update orvex_pcp.inventario set situacao = 1 where id_inventario = " + id}),
+    EXPECT_EQ(
+        linhas(*admin,
+               "select tipo_movimento, count(*) from orvex_pcp.movimento_estoque where id_inventario = $1::numeric"
+               " group by 1",
+               {id}),
+        QStringList{"B|1"});
+    EXPECT_EQ(emTransacao(usuario,
+                          {"select pkg_inventario.desfaz_finalizar_inventario(" + id + ", 1)",
+                           "update orvex_pcp.inventario set situacao = 1 where id_inventario = " + id}),
               "");
     EXPECT_EQ(estoque(), antesDoFim);
 }

@@ -21,7 +21,8 @@ protected:
         const qlonglong e2 = c.endereco(e.almoxarifado, cam, "C1-R01-C02-N1-A1");
         const qlonglong e3 = c.endereco(e.almoxarifado, cam, "C1-R01-C03-N1-A1");
         const qlonglong prod = c.produto();
-        e.noInventario << c.caixa(prod, e.almoxarifado, {.endereco = e1}) << c.caixa(prod, e.almoxarifado, {.endereco = e1})
+        e.noInventario << c.caixa(prod, e.almoxarifado, {.endereco = e1})
+                       << c.caixa(prod, e.almoxarifado, {.endereco = e1})
                        << c.caixa(prod, e.almoxarifado, {.endereco = e2});
         e.foraDele << c.caixa(prod, e.almoxarifado, {.endereco = e2, .cancelado = 1})
                    << c.caixa(prod, e.almoxarifado, {.endereco = e3});
@@ -36,7 +37,8 @@ protected:
     QStringList bloqueados(const QList<qlonglong>& caixas)
     {
         return cenario->linhas("select bloqueado from orvex_pcp.lote_entrada where id_lote_entrada = any($1::numeric[])"
-                               " order by id_lote_entrada", {Cenario::lista(caixas)});
+                               " order by id_lote_entrada",
+                               {Cenario::lista(caixas)});
     }
     // "caixa|setor|motivo|bloqueado|usuario" per history row of the boxes.
     QStringList historico(const QList<qlonglong>& caixas)
@@ -44,7 +46,8 @@ protected:
         return cenario->linhas("select id_lote_entrada, id_setor_industria, id_motivo_bloqueio, bloqueado,"
                                " usuario = session_user from orvex_pcp.hist_bloqueio_lote_entrada"
                                " where id_lote_entrada = any($1::numeric[])"
-                               " order by id_hist_bloqueio_lote_entrada", {Cenario::lista(caixas)});
+                               " order by id_hist_bloqueio_lote_entrada",
+                               {Cenario::lista(caixas)});
     }
 };
 
@@ -79,7 +82,9 @@ TEST_F(BloqueioTest, WithoutSectorAndBothReasonsNothingChanges)
     semSetor.setor = false;
     semBloqueio.motivoBloqueio = false;
     semLiberacao.motivoDesbloqueio = false;
-    const Caso casos[] = {{"sector", semSetor}, {"block reason", semBloqueio}, {"release reason", semLiberacao},
+    const Caso casos[] = {{"sector", semSetor},
+                          {"block reason", semBloqueio},
+                          {"release reason", semLiberacao},
                           {"all three", OperacaoTeste()}};
     for (const Caso& caso : casos) {
         const Estoque e = monta(caso.op);

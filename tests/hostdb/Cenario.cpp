@@ -23,7 +23,8 @@ qlonglong Cenario::chave()
 qlonglong Cenario::empresa()
 {
     const qlonglong k = chave();
-    exec("insert into orvex_fis.empresa (codigo_empresa, razao_social) values ($1::numeric, 'Empresa ' || $1::numeric)", {k});
+    exec("insert into orvex_fis.empresa (codigo_empresa, razao_social) values ($1::numeric, 'Empresa ' || $1::numeric)",
+         {k});
     return k;
 }
 
@@ -33,35 +34,39 @@ qlonglong Cenario::almoxarifado(qlonglong empresa)
         empresa = this->empresa();
     const qlonglong k = chave();
     exec("insert into orvex_mat.almoxarifado (codigo_almoxarifado, nome, codigo_empresa)"
-         " values ($1::numeric, 'Almoxarifado ' || $1::numeric, $2::numeric)", {k, empresa});
+         " values ($1::numeric, 'Almoxarifado ' || $1::numeric, $2::numeric)",
+         {k, empresa});
     return k;
 }
 
 qlonglong Cenario::camara(bool ativa)
 {
     const qlonglong k = chave();
-    exec("insert into orvex_mat.camara (id_camara, codigo_camara, descricao, ativo, posicao_camara, tamanho_camara,"
-         " posicao_rua, tamanho_rua, posicao_coluna, tamanho_coluna, posicao_nivel, tamanho_nivel, posicao_apto,"
-         " tamanho_apto) values ($1::numeric, $1::numeric, 'Câmara ' || $1::numeric, $2::numeric, 2, 1, 5, 2, 9, 2, 13, 1, 16, 1)",
-         {k, ativa ? 1 : 0});
+    exec(
+        "insert into orvex_mat.camara (id_camara, codigo_camara, descricao, ativo, posicao_camara, tamanho_camara,"
+        " posicao_rua, tamanho_rua, posicao_coluna, tamanho_coluna, posicao_nivel, tamanho_nivel, posicao_apto,"
+        " tamanho_apto) values ($1::numeric, $1::numeric, 'Câmara ' || $1::numeric, $2::numeric, 2, 1, 5, 2, 9, 2, 13, 1, 16, 1)",
+        {k, ativa ? 1 : 0});
     return k;
 }
 
 qlonglong Cenario::endereco(qlonglong almoxarifado, qlonglong camara, const QString& descricao, bool ativo)
 {
     const qlonglong k = chave();
-    exec("insert into orvex_mat.endereco_almoxarifado (id_endereco_almoxarifado, codigo_almoxarifado, busca,"
-         " descricao, id_camara, ativo) values ($1::numeric, $2::numeric, $1::numeric, $3::text, $4::numeric, $5::numeric)",
-         {k, almoxarifado, descricao, camara, ativo ? 1 : 0});
+    exec(
+        "insert into orvex_mat.endereco_almoxarifado (id_endereco_almoxarifado, codigo_almoxarifado, busca,"
+        " descricao, id_camara, ativo) values ($1::numeric, $2::numeric, $1::numeric, $3::text, $4::numeric, $5::numeric)",
+        {k, almoxarifado, descricao, camara, ativo ? 1 : 0});
     return k;
 }
 
 qlonglong Cenario::produto(const QString& unidade, bool aplicacaoDireta)
 {
     const qlonglong k = chave();
-    exec("insert into orvex_ven.produto (sequencial_produto, codigo_produto, descricao, codigo_unidade_medida,"
-         " codigo_material, peso_liquido_padrao) values ($1::numeric, 'T' || $1::numeric, 'Produto ' || $1::numeric, $2::text, $3::numeric, 10)",
-         {k, unidade, aplicacaoDireta ? 7 : 1});
+    exec(
+        "insert into orvex_ven.produto (sequencial_produto, codigo_produto, descricao, codigo_unidade_medida,"
+        " codigo_material, peso_liquido_padrao) values ($1::numeric, 'T' || $1::numeric, 'Produto ' || $1::numeric, $2::text, $3::numeric, 10)",
+        {k, unidade, aplicacaoDireta ? 7 : 1});
     return k;
 }
 
@@ -69,7 +74,8 @@ qlonglong Cenario::pallet(qlonglong almoxarifado, const QVariant& endereco)
 {
     const qlonglong k = chave();
     exec("insert into orvex_pcp.pallet (id_pallet, codigo_almoxarifado, id_endereco_almoxarifado)"
-         " values ($1, $2, $3)", {k, almoxarifado, endereco});
+         " values ($1, $2, $3)",
+         {k, almoxarifado, endereco});
     return k;
 }
 
@@ -88,8 +94,8 @@ qlonglong Cenario::caixa(qlonglong produto, qlonglong almoxarifado, const CaixaT
          "  cross join (select date_trunc('second', clock_timestamp())::timestamp"
          "                     - $10::numeric * interval '1 day' as agora) m"
          "  where a.codigo_almoxarifado = $11::numeric",
-         {k, produto, c.endereco, c.pallet, c.peso, c.quantidade, c.cancelado, c.expedido, c.bloqueado,
-          c.diasEtiqueta, almoxarifado});
+         {k, produto, c.endereco, c.pallet, c.peso, c.quantidade, c.cancelado, c.expedido, c.bloqueado, c.diasEtiqueta,
+          almoxarifado});
     return k;
 }
 
@@ -100,18 +106,22 @@ qlonglong Cenario::numeroCaixa(qlonglong caixa)
 
 void Cenario::custo(qlonglong almoxarifado, qlonglong produto, double valor)
 {
-    exec("insert into orvex_pcp.custo_produto (codigo_empresa, sequencial_produto, data_vigencia, custo_unitario)"
-         " select codigo_empresa, $2::numeric, current_date - 30, $3::numeric from orvex_mat.almoxarifado where codigo_almoxarifado = $1",
-         {almoxarifado, produto, valor});
+    exec(
+        "insert into orvex_pcp.custo_produto (codigo_empresa, sequencial_produto, data_vigencia, custo_unitario)"
+        " select codigo_empresa, $2::numeric, current_date - 30, $3::numeric from orvex_mat.almoxarifado where codigo_almoxarifado = $1",
+        {almoxarifado, produto, valor});
 }
 
 qlonglong Cenario::operacao(const OperacaoTeste& o)
 {
     const qlonglong k = chave();
-    exec("insert into orvex_pcp.setor_industria (id_setor_industria, descricao) values ($1::numeric, 'Setor') on conflict do nothing",
-         {k});
-    exec("insert into orvex_pcp.motivo_bloqueio (id_motivo_bloqueio, descricao, tipo) values ($1::numeric, 'Bloqueio', 'B'),"
-         " ($1::numeric + 1000000, 'Liberação', 'D') on conflict do nothing", {k});
+    exec(
+        "insert into orvex_pcp.setor_industria (id_setor_industria, descricao) values ($1::numeric, 'Setor') on conflict do nothing",
+        {k});
+    exec(
+        "insert into orvex_pcp.motivo_bloqueio (id_motivo_bloqueio, descricao, tipo) values ($1::numeric, 'Bloqueio', 'B'),"
+        " ($1::numeric + 1000000, 'Liberação', 'D') on conflict do nothing",
+        {k});
     exec("insert into orvex_pcp.operacao_inventario (codigo_operacao, descricao, tipo_operacao,"
          " realizar_contagem_pallet, realizar_contagem_endereco, numero_contagem, id_setor_industria,"
          " id_motivo_bloqueio, id_motivo_desbloqueio, id_endereco_almoxarifado)"
@@ -126,9 +136,10 @@ qlonglong Cenario::operacao(const OperacaoTeste& o)
 qlonglong Cenario::inventario(qlonglong almoxarifado, qlonglong operacao)
 {
     const qlonglong k = chave();
-    exec("insert into orvex_pcp.inventario (id_inventario, data, codigo_almoxarifado, situacao, data_inicio_contagem,"
-         " tipo_operacao, codigo_operacao) values ($1::numeric, current_date, $2::numeric, 1, current_date, 'I', $3::numeric)",
-         {k, almoxarifado, operacao});
+    exec(
+        "insert into orvex_pcp.inventario (id_inventario, data, codigo_almoxarifado, situacao, data_inicio_contagem,"
+        " tipo_operacao, codigo_operacao) values ($1::numeric, current_date, $2::numeric, 1, current_date, 'I', $3::numeric)",
+        {k, almoxarifado, operacao});
     libera(k, 1);
     return k;
 }
@@ -138,15 +149,18 @@ qlonglong Cenario::itemEndereco(qlonglong inventario, qlonglong endereco)
     const qlonglong k = chave();
     exec("insert into orvex_pcp.inventario_endereco (id_inventario_endereco, id_inventario, codigo_almoxarifado,"
          " id_endereco_almoxarifado) select $1::numeric, i.id_inventario, i.codigo_almoxarifado, $3::numeric"
-         " from orvex_pcp.inventario i where i.id_inventario = $2", {k, inventario, endereco});
+         " from orvex_pcp.inventario i where i.id_inventario = $2",
+         {k, inventario, endereco});
     return k;
 }
 
 qlonglong Cenario::itemProduto(qlonglong inventario, qlonglong produto, int atualizar)
 {
     const qlonglong k = chave();
-    exec("insert into orvex_pcp.inventario_produto (id_inventario_produto, id_inventario, sequencial_produto, atualizar)"
-         " values ($1, $2, $3, $4)", {k, inventario, produto, atualizar});
+    exec(
+        "insert into orvex_pcp.inventario_produto (id_inventario_produto, id_inventario, sequencial_produto, atualizar)"
+        " values ($1, $2, $3, $4)",
+        {k, inventario, produto, atualizar});
     return k;
 }
 
@@ -172,10 +186,14 @@ qlonglong Cenario::conta(qlonglong inventario, qlonglong caixa, int contagem, co
 {
     QVariant item = valor("select ip.id_inventario_produto from orvex_pcp.inventario_produto ip"
                           " join orvex_pcp.lote_entrada l on l.sequencial_produto = ip.sequencial_produto"
-                          " where ip.id_inventario = $1 and l.id_lote_entrada = $2", {inventario, caixa});
+                          " where ip.id_inventario = $1 and l.id_lote_entrada = $2",
+                          {inventario, caixa});
     if (item.isNull())
-        item = itemProduto(inventario, valor("select sequencial_produto from orvex_pcp.lote_entrada"
-                                             " where id_lote_entrada = $1", {caixa}).toLongLong());
+        item = itemProduto(inventario,
+                           valor("select sequencial_produto from orvex_pcp.lote_entrada"
+                                 " where id_lote_entrada = $1",
+                                 {caixa})
+                               .toLongLong());
     const qlonglong k = chave();
     exec("insert into orvex_pcp.inventario_contagem (id_inventario_contagem, id_inventario_produto, id_lote_entrada,"
          " numero_contagem, id_endereco_almoxarifado, id_pallet, id_inventario_contagem_pallet, usuario_criacao)"
@@ -213,7 +231,7 @@ QStringList Cenario::linhas(const QString& sql, const QVariantList& params)
         QStringList cols;
         for (int col = 0; col < PQnfields(r.get()); ++col)
             cols << (PQgetisnull(r.get(), row, col) ? QStringLiteral("null")
-                                                     : QString::fromUtf8(PQgetvalue(r.get(), row, col)));
+                                                    : QString::fromUtf8(PQgetvalue(r.get(), row, col)));
         out << cols.join(QLatin1Char('|'));
     }
     return out;
@@ -248,5 +266,6 @@ QStringList Cenario::saldoVivo(qlonglong almoxarifado)
 {
     return linhas("select sequencial_produto, sum(quantidade), sum(peso) from orvex_pcp.lote_entrada"
                   " where codigo_almoxarifado = $1 and cancelado = 0 and expedido = 0"
-                  " group by 1 order by 1", {almoxarifado});
+                  " group by 1 order by 1",
+                  {almoxarifado});
 }

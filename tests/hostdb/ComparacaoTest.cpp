@@ -64,26 +64,31 @@ TEST_F(ComparacaoTest, PalletCountingByAddressInCountsOneAndTwo)
     const qlonglong cpb = c.contaPallet(i3, 1, pb, 2, 24);
     c.conta(inv, solta, 1, e3);
     c.conta(inv, alheia, 1, e3);
-    c.exec("insert into orvex_pcp.inventario_contagem (id_inventario_produto, numero_contagem, id_endereco_almoxarifado)"
-           " select id_inventario_produto, 1, $2 from orvex_pcp.inventario_produto"
-           " where id_inventario = $1 and sequencial_produto = $3", {inv, e2, prod});
+    c.exec(
+        "insert into orvex_pcp.inventario_contagem (id_inventario_produto, numero_contagem, id_endereco_almoxarifado)"
+        " select id_inventario_produto, 1, $2 from orvex_pcp.inventario_produto"
+        " where id_inventario = $1 and sequencial_produto = $3",
+        {inv, e2, prod});
 
     gera(inv, 1);
     const QVariant n;
-    EXPECT_EQ(comparacao(inv, 1), QStringList({
-        linha({a1, e1, cam, pa, "1.000", "10.000", e1, cam, pa, "1.000", "10.000", cpa, "2.000", "20.000"}),
-        linha({a2, e1, cam, pa, "1.000", "10.000", e1, cam, pa, "1.000", "10.000", cpa, "2.000", "20.000"}),
-        linha({a3, e1, cam, pa, "1.000", "10.000", n, n, n, "0.000", "0.000", n, n, n}),
-        linha({b1, e2, cam, pb, "1.000", "12.000", e3, cam, pb, "1.000", "12.000", cpb, "2.000", "24.000"}),
-        linha({b2, e2, cam, pb, "1.000", "12.000", e3, cam, pb, "1.000", "12.000", cpb, "2.000", "24.000"}),
-        linha({solta, e3, cam, n, "1.000", "7.000", e3, cam, n, "1.000", "7.000", n, n, n}),
-        linha({alheia, n, n, n, "0.000", "0.000", e3, cam, n, "1.000", "9.000", n, n, n}),
-        linha({n, n, n, n, "0.000", "0.000", e2, cam, n, "1.000", "0.000", n, n, n}),
-    }));
-    EXPECT_EQ(c.linhas("select distinct realizar_contagem_pallet, realizar_contagem_endereco, atualizar_conforme_contagem,"
-                       " reenderecar, id_inventario_produto is not null, codigo_almoxarifado, sequencial_produto"
-                       " from orvex_pcp.temp_contagem_endereco_pallet where id_inventario = $1", {inv}),
-              QStringList({"1|1|0|0|t|" + QString::number(alm) + "|" + QString::number(prod)}));
+    EXPECT_EQ(comparacao(inv, 1),
+              QStringList({
+                  linha({a1, e1, cam, pa, "1.000", "10.000", e1, cam, pa, "1.000", "10.000", cpa, "2.000", "20.000"}),
+                  linha({a2, e1, cam, pa, "1.000", "10.000", e1, cam, pa, "1.000", "10.000", cpa, "2.000", "20.000"}),
+                  linha({a3, e1, cam, pa, "1.000", "10.000", n, n, n, "0.000", "0.000", n, n, n}),
+                  linha({b1, e2, cam, pb, "1.000", "12.000", e3, cam, pb, "1.000", "12.000", cpb, "2.000", "24.000"}),
+                  linha({b2, e2, cam, pb, "1.000", "12.000", e3, cam, pb, "1.000", "12.000", cpb, "2.000", "24.000"}),
+                  linha({solta, e3, cam, n, "1.000", "7.000", e3, cam, n, "1.000", "7.000", n, n, n}),
+                  linha({alheia, n, n, n, "0.000", "0.000", e3, cam, n, "1.000", "9.000", n, n, n}),
+                  linha({n, n, n, n, "0.000", "0.000", e2, cam, n, "1.000", "0.000", n, n, n}),
+              }));
+    EXPECT_EQ(
+        c.linhas("select distinct realizar_contagem_pallet, realizar_contagem_endereco, atualizar_conforme_contagem,"
+                 " reenderecar, id_inventario_produto is not null, codigo_almoxarifado, sequencial_produto"
+                 " from orvex_pcp.temp_contagem_endereco_pallet where id_inventario = $1",
+                 {inv}),
+        QStringList({"1|1|0|0|t|" + QString::number(alm) + "|" + QString::number(prod)}));
 
     // Count 2: every box of the stock at its place, one by one.
     c.libera(inv, 2);
@@ -92,30 +97,34 @@ TEST_F(ComparacaoTest, PalletCountingByAddressInCountsOneAndTwo)
     for (qlonglong cx : {b1, b2})
         c.conta(inv, cx, 2, e2, pb);
     gera(inv, 2);
-    EXPECT_EQ(comparacao(inv, 2), QStringList({
-        linha({a1, e1, cam, pa, "1.000", "10.000", e1, cam, pa, "1.000", "10.000", n, n, n}),
-        linha({a2, e1, cam, pa, "1.000", "10.000", e1, cam, pa, "1.000", "10.000", n, n, n}),
-        linha({a3, e1, cam, pa, "1.000", "10.000", e1, cam, pa, "1.000", "10.000", n, n, n}),
-        linha({b1, e2, cam, pb, "1.000", "12.000", e2, cam, pb, "1.000", "12.000", n, n, n}),
-        linha({b2, e2, cam, pb, "1.000", "12.000", e2, cam, pb, "1.000", "12.000", n, n, n}),
-        linha({solta, e3, cam, n, "1.000", "7.000", n, n, n, "0.000", "0.000", n, n, n}),
-    }));
+    EXPECT_EQ(comparacao(inv, 2),
+              QStringList({
+                  linha({a1, e1, cam, pa, "1.000", "10.000", e1, cam, pa, "1.000", "10.000", n, n, n}),
+                  linha({a2, e1, cam, pa, "1.000", "10.000", e1, cam, pa, "1.000", "10.000", n, n, n}),
+                  linha({a3, e1, cam, pa, "1.000", "10.000", e1, cam, pa, "1.000", "10.000", n, n, n}),
+                  linha({b1, e2, cam, pb, "1.000", "12.000", e2, cam, pb, "1.000", "12.000", n, n, n}),
+                  linha({b2, e2, cam, pb, "1.000", "12.000", e2, cam, pb, "1.000", "12.000", n, n, n}),
+                  linha({solta, e3, cam, n, "1.000", "7.000", n, n, n, "0.000", "0.000", n, n, n}),
+              }));
     EXPECT_EQ(comparacao(inv, 1).size(), 8) << "filling count 2 leaves count 1's rows";
 
     // Refilling keeps the marks of the rows it replaces: the same box, or the
     // same count row when it names no box (another desktop's opening must not
     // undo what this one marked).
     c.exec("update orvex_pcp.temp_contagem_endereco_pallet set atualizar_conforme_contagem = 1"
-           " where id_inventario = $1 and (id_lote_entrada = $2 or numero_contagem = 2)", {inv, a1});
+           " where id_inventario = $1 and (id_lote_entrada = $2 or numero_contagem = 2)",
+           {inv, a1});
     c.exec("update orvex_pcp.temp_contagem_endereco_pallet set reenderecar = 1"
-           " where id_inventario = $1 and numero_contagem = 1 and id_lote_entrada is null", {inv});
+           " where id_inventario = $1 and numero_contagem = 1 and id_lote_entrada is null",
+           {inv});
     gera(inv, 1);
     EXPECT_EQ(c.linhas("select numero_contagem, sum(atualizar_conforme_contagem), sum(reenderecar), count(*)"
                        " from orvex_pcp.temp_contagem_endereco_pallet where id_inventario = $1 group by 1 order by 1",
                        {inv}),
               QStringList({"1|1|1|8", "2|6|0|6"}));
     EXPECT_EQ(c.linhas("select id_lote_entrada from orvex_pcp.temp_contagem_endereco_pallet where id_inventario = $1"
-                       " and numero_contagem = 1 and atualizar_conforme_contagem = 1", {inv}),
+                       " and numero_contagem = 1 and atualizar_conforme_contagem = 1",
+                       {inv}),
               QStringList({QString::number(a1)}));
 }
 
@@ -135,21 +144,25 @@ TEST_F(ComparacaoTest, ProductCountingWithoutPallets)
     c.itemProduto(inv, listado);
 
     c.conta(inv, s1, 1, e2);
-    c.conta(inv, s1, 1, e1);   // counted again: the latest row wins
+    c.conta(inv, s1, 1, e1); // counted again: the latest row wins
     c.conta(inv, deFora, 1, {});
-    c.conta(inv, s2, 2, e2);   // another count
+    c.conta(inv, s2, 2, e2); // another count
 
     gera(inv, 1);
     const QVariant n;
-    EXPECT_EQ(comparacao(inv, 1), QStringList({
-        linha({s1, e1, cam, n, "1.000", "10.000", e1, cam, n, "1.000", "10.000", n, n, n}),
-        linha({s2, e2, cam, n, "1.000", "10.000", n, n, n, "0.000", "0.000", n, n, n}),
-        linha({deFora, n, n, n, "0.000", "0.000", n, n, n, "1.000", "10.000", n, n, n}),
-    }));
+    EXPECT_EQ(comparacao(inv, 1),
+              QStringList({
+                  linha({s1, e1, cam, n, "1.000", "10.000", e1, cam, n, "1.000", "10.000", n, n, n}),
+                  linha({s2, e2, cam, n, "1.000", "10.000", n, n, n, "0.000", "0.000", n, n, n}),
+                  linha({deFora, n, n, n, "0.000", "0.000", n, n, n, "1.000", "10.000", n, n, n}),
+              }));
     EXPECT_EQ(c.valor("select string_agg(distinct realizar_contagem_pallet || '/' || realizar_contagem_endereco, ',')"
-                      " from orvex_pcp.temp_contagem_endereco_pallet where id_inventario = $1", {inv}).toString(),
+                      " from orvex_pcp.temp_contagem_endereco_pallet where id_inventario = $1",
+                      {inv})
+                  .toString(),
               QString("0/0"));
-    EXPECT_EQ(c.erro("select pkg_inventario.gera_temp_contagem_endereco(-3, 1)"), QString("Inventário -3 não cadastrado."));
+    EXPECT_EQ(c.erro("select pkg_inventario.gera_temp_contagem_endereco(-3, 1)"),
+              QString("Inventário -3 não cadastrado."));
 }
 
 } // namespace

@@ -14,7 +14,8 @@ namespace {
 // collected later.
 class Pendente {
 public:
-    Pendente(db::Database& database, const QString& sql) : m_conn(database.handle())
+    Pendente(db::Database& database, const QString& sql)
+        : m_conn(database.handle())
     {
         m_enviado = PQsendQuery(m_conn, sql.toUtf8().constData()) == 1;
     }
@@ -34,7 +35,7 @@ public:
     }
 
 private:
-    pg_conn* m_conn;   // not owned
+    pg_conn* m_conn; // not owned
     bool m_enviado = false;
 };
 
@@ -75,16 +76,19 @@ protected:
     {
         cenario->exec("select pkg_inventario.gera_temp_contagem_endereco($1, 1)", {inv});
         cenario->exec("update orvex_pcp.temp_contagem_endereco_pallet set atualizar_conforme_contagem = 1"
-                      " where id_inventario = $1", {inv});
+                      " where id_inventario = $1",
+                      {inv});
     }
     // Sector and reason of quality control, committed beforehand.
     qlonglong qualidade()
     {
         const qlonglong k = cenario->chave();
         cenario->exec("insert into orvex_pcp.setor_industria (id_setor_industria, descricao)"
-                      " values ($1::numeric, 'Qualidade')", {k});
+                      " values ($1::numeric, 'Qualidade')",
+                      {k});
         cenario->exec("insert into orvex_pcp.motivo_bloqueio (id_motivo_bloqueio, descricao, tipo)"
-                      " values ($1::numeric, 'Retenção sanitária', 'B')", {k});
+                      " values ($1::numeric, 'Retenção sanitária', 'B')",
+                      {k});
         return k;
     }
     static QStringList bloqueiaQualidade(qlonglong caixa, qlonglong qualidade)
@@ -92,18 +96,20 @@ protected:
         const QString cx = QString::number(caixa), q = QString::number(qualidade);
         return {"update orvex_pcp.lote_entrada set bloqueado = 1 where id_lote_entrada = " + cx,
                 "insert into orvex_pcp.hist_bloqueio_lote_entrada (id_lote_entrada, id_setor_industria,"
-                " id_motivo_bloqueio, bloqueado, data_operacao, usuario) values (" + cx + ", " + q + ", " + q +
-                    ", 1, localtimestamp(0), 'QUALIDADE')"};
+                " id_motivo_bloqueio, bloqueado, data_operacao, usuario) values ("
+                    + cx + ", " + q + ", " + q + ", 1, localtimestamp(0), 'QUALIDADE')"};
     }
     static QStringList expede(qlonglong caixa)
     {
         const QString cx = QString::number(caixa);
         return {"update orvex_pcp.lote_entrada set expedido = 1, data_expedicao = localtimestamp(0)"
-                " where id_lote_entrada = " + cx,
+                " where id_lote_entrada = "
+                    + cx,
                 "insert into orvex_pcp.lancamento_estoque (codigo_empresa, codigo_almoxarifado, sequencial_produto,"
                 " id_lote_entrada, data_lancamento, tipo_lancamento, quantidade, peso)"
                 " select codigo_empresa, codigo_almoxarifado, sequencial_produto, id_lote_entrada, localtimestamp(0),"
-                " 'S', quantidade, peso from orvex_pcp.lote_entrada where id_lote_entrada = " + cx};
+                " 'S', quantidade, peso from orvex_pcp.lote_entrada where id_lote_entrada = "
+                    + cx};
     }
     static QString chama(const char* rotina, qlonglong inv)
     {
@@ -112,23 +118,28 @@ protected:
     // "cancelado|expedido|bloqueado|almoxarifado|endereco"
     QString caixa(qlonglong id)
     {
-        return cenario->linhas("select cancelado, expedido, bloqueado, codigo_almoxarifado, id_endereco_almoxarifado"
-                               " from orvex_pcp.lote_entrada where id_lote_entrada = $1", {id}).value(0);
+        return cenario
+            ->linhas("select cancelado, expedido, bloqueado, codigo_almoxarifado, id_endereco_almoxarifado"
+                     " from orvex_pcp.lote_entrada where id_lote_entrada = $1",
+                     {id})
+            .value(0);
     }
     QStringList movimentos(qlonglong inv)
     {
         return cenario->linhas("select tipo_movimento || ' ' || id_lote_entrada from orvex_pcp.movimento_estoque"
-                               " where id_inventario = $1 order by id_lote_entrada", {inv});
+                               " where id_inventario = $1 order by id_lote_entrada",
+                               {inv});
     }
 
-    using Saldo = std::map<QString, std::pair<double, double>>;   // storeroom -> quantity, weight
+    using Saldo = std::map<QString, std::pair<double, double>>; // storeroom -> quantity, weight
     Saldo saldo(const QList<qlonglong>& almoxarifados)
     {
         return soma(cenario->linhas(
             "select a, coalesce(sum(l.quantidade), 0), coalesce(sum(l.peso), 0)"
             "  from unnest($1::numeric[]) a"
             "  left join orvex_pcp.lote_entrada l on l.codigo_almoxarifado = a and l.cancelado = 0 and l.expedido = 0"
-            " group by a", {Cenario::lista(almoxarifados)}));
+            " group by a",
+            {Cenario::lista(almoxarifados)}));
     }
     // The postings after the key `desde`, entries less exits.
     Saldo lancado(const QList<qlonglong>& almoxarifados, const QVariant& desde)
@@ -139,7 +150,8 @@ protected:
             "  from unnest($1::numeric[]) a"
             "  left join orvex_pcp.lancamento_estoque l on l.codigo_almoxarifado = a"
             "        and l.id_lancamento_estoque > $2::numeric"
-            " group by a", {Cenario::lista(almoxarifados), desde}));
+            " group by a",
+            {Cenario::lista(almoxarifados), desde}));
     }
     static Saldo soma(const QStringList& linhas)
     {
@@ -165,7 +177,8 @@ protected:
         cenario->exec("set statement_timeout = '20s'");
         cenario->exec(QString("do $$ begin loop perform pg_stat_clear_snapshot();"
                               " exit when exists (select 1 from pg_stat_activity where pid = %1"
-                              " and wait_event_type = 'Lock'); end loop; end $$").arg(pid));
+                              " and wait_event_type = 'Lock'); end loop; end $$")
+                          .arg(pid));
         cenario->exec("reset statement_timeout");
     }
 
@@ -197,7 +210,8 @@ TEST_F(ConcorrenciaTest, EachRaceEndsAsSomeSerialOrderWithPostingsEqualToTheBala
     Cenario& c = *cenario;
     using Monta = std::function<Roteiro()>;
     const std::pair<const char*, Monta> casos[] = {
-        {"a shipment commits while the finish waits for the box", [&] {
+        {"a shipment commits while the finish waits for the box",
+         [&] {
              const Base b = base(false);
              const qlonglong sai = c.caixa(b.prod, b.alm, {.endereco = b.e1});
              const qlonglong fica = c.caixa(b.prod, b.alm, {.endereco = b.e1});
@@ -209,7 +223,8 @@ TEST_F(ConcorrenciaTest, EachRaceEndsAsSomeSerialOrderWithPostingsEqualToTheBala
                                 EXPECT_TRUE(movimentos(b.inv).isEmpty()) << movimentos(b.inv).join(", ").toStdString();
                             }};
          }},
-        {"quality control blocks a held box while the finish waits for it", [&] {
+        {"quality control blocks a held box while the finish waits for it",
+         [&] {
              const Base b = base(true);
              const qlonglong cq = qualidade();
              const qlonglong retida = c.caixa(b.prod, b.alm, {.endereco = b.e1});
@@ -218,15 +233,16 @@ TEST_F(ConcorrenciaTest, EachRaceEndsAsSomeSerialOrderWithPostingsEqualToTheBala
              c.conta(b.inv, retida, 1, b.e1);
              c.conta(b.inv, livre, 1, b.e1);
              marcaTudo(b.inv);
-             return Roteiro{{b.alm}, bloqueiaQualidade(retida, cq), chama("finalizar_inventario", b.inv), "",
-                            [=, this] {
-                                EXPECT_EQ(caixa(retida), QString("0|0|1|%1|%2").arg(b.alm).arg(b.e1))
-                                    << "the quality-control hold stays";
-                                EXPECT_EQ(caixa(livre), QString("0|0|0|%1|%2").arg(b.alm).arg(b.e1));
-                                EXPECT_EQ(movimentos(b.inv), QStringList({"D " + QString::number(livre)}));
-                            }};
+             return Roteiro{
+                 {b.alm}, bloqueiaQualidade(retida, cq), chama("finalizar_inventario", b.inv), "", [=, this] {
+                     EXPECT_EQ(caixa(retida), QString("0|0|1|%1|%2").arg(b.alm).arg(b.e1))
+                         << "the quality-control hold stays";
+                     EXPECT_EQ(caixa(livre), QString("0|0|0|%1|%2").arg(b.alm).arg(b.e1));
+                     EXPECT_EQ(movimentos(b.inv), QStringList({"D " + QString::number(livre)}));
+                 }};
          }},
-        {"quality control blocks a box the finish released, before its undo", [&] {
+        {"quality control blocks a box the finish released, before its undo",
+         [&] {
              const Base b = base(true);
              const qlonglong cq = qualidade();
              const qlonglong cx = c.caixa(b.prod, b.alm, {.endereco = b.e1});
@@ -238,13 +254,14 @@ TEST_F(ConcorrenciaTest, EachRaceEndsAsSomeSerialOrderWithPostingsEqualToTheBala
                                           " ajustada(s) por ela foram alteradas depois (etiqueta %2).")
                                       .arg(b.inv)
                                       .arg(c.numeroCaixa(cx));
-             return Roteiro{{b.alm}, bloqueiaQualidade(cx, cq), chama("desfaz_finalizar_inventario", b.inv), erro,
-                            [=, this] {
-                                EXPECT_EQ(caixa(cx), QString("0|0|1|%1|%2").arg(b.alm).arg(b.e1));
-                                EXPECT_EQ(movimentos(b.inv), QStringList({"D " + QString::number(cx)}));
-                            }};
+             return Roteiro{
+                 {b.alm}, bloqueiaQualidade(cx, cq), chama("desfaz_finalizar_inventario", b.inv), erro, [=, this] {
+                     EXPECT_EQ(caixa(cx), QString("0|0|1|%1|%2").arg(b.alm).arg(b.e1));
+                     EXPECT_EQ(movimentos(b.inv), QStringList({"D " + QString::number(cx)}));
+                 }};
          }},
-        {"two storerooms' inventories over one box, the one that found it first", [&] {
+        {"two storerooms' inventories over one box, the one that found it first",
+         [&] {
              const Base a = base(false), b = base(false);
              const qlonglong caixa2 = c.caixa(b.prod, b.alm, {.endereco = b.e1});
              const qlonglong outra = c.caixa(b.prod, b.alm, {.endereco = b.e1});
@@ -252,14 +269,18 @@ TEST_F(ConcorrenciaTest, EachRaceEndsAsSomeSerialOrderWithPostingsEqualToTheBala
              c.conta(b.inv, outra, 1, b.e1);
              marcaTudo(a.inv);
              marcaTudo(b.inv);
-             return Roteiro{{a.alm, b.alm}, {chama("finalizar_inventario", a.inv)}, chama("finalizar_inventario", b.inv),
-                            "", [=, this] {
+             return Roteiro{{a.alm, b.alm},
+                            {chama("finalizar_inventario", a.inv)},
+                            chama("finalizar_inventario", b.inv),
+                            "",
+                            [=, this] {
                                 EXPECT_EQ(caixa(caixa2), QString("0|0|0|%1|%2").arg(a.alm).arg(a.e1))
                                     << "live where the first inventory found it";
                                 EXPECT_TRUE(movimentos(b.inv).isEmpty());
                             }};
          }},
-        {"two storerooms' inventories over one box, the one that missed it first", [&] {
+        {"two storerooms' inventories over one box, the one that missed it first",
+         [&] {
              const Base a = base(false), b = base(false);
              const qlonglong caixa2 = c.caixa(b.prod, b.alm, {.endereco = b.e1});
              const qlonglong outra = c.caixa(b.prod, b.alm, {.endereco = b.e1});
@@ -267,15 +288,19 @@ TEST_F(ConcorrenciaTest, EachRaceEndsAsSomeSerialOrderWithPostingsEqualToTheBala
              c.conta(b.inv, outra, 1, b.e1);
              marcaTudo(a.inv);
              marcaTudo(b.inv);
-             return Roteiro{{a.alm, b.alm}, {chama("finalizar_inventario", b.inv)}, chama("finalizar_inventario", a.inv),
-                            "", [=, this] {
+             return Roteiro{{a.alm, b.alm},
+                            {chama("finalizar_inventario", b.inv)},
+                            chama("finalizar_inventario", a.inv),
+                            "",
+                            [=, this] {
                                 EXPECT_EQ(caixa(caixa2), QString("0|0|0|%1|%2").arg(a.alm).arg(a.e1))
                                     << "written off, then returned where it was found";
                                 EXPECT_EQ(movimentos(b.inv), QStringList({"B " + QString::number(caixa2)}));
                                 EXPECT_EQ(movimentos(a.inv), QStringList({"R " + QString::number(caixa2)}));
                             }};
          }},
-        {"an undo waits for the finish of the same inventory", [&] {
+        {"an undo waits for the finish of the same inventory",
+         [&] {
              const Base b = base(true);
              const qlonglong some = c.caixa(b.prod, b.alm, {.endereco = b.e1});
              const qlonglong fica = c.caixa(b.prod, b.alm, {.endereco = b.e1});
@@ -283,14 +308,18 @@ TEST_F(ConcorrenciaTest, EachRaceEndsAsSomeSerialOrderWithPostingsEqualToTheBala
              c.conta(b.inv, fica, 1, b.e1);
              marcaTudo(b.inv);
              const QStringList antes = c.retratoCaixas({b.alm});
-             return Roteiro{{b.alm}, {chama("finalizar_inventario", b.inv)}, chama("desfaz_finalizar_inventario", b.inv),
-                            "", [=, this] {
+             return Roteiro{{b.alm},
+                            {chama("finalizar_inventario", b.inv)},
+                            chama("desfaz_finalizar_inventario", b.inv),
+                            "",
+                            [=, this] {
                                 EXPECT_EQ(cenario->retratoCaixas({b.alm}), antes) << "finished, then undone";
                                 EXPECT_TRUE(movimentos(b.inv).isEmpty());
                                 (void)some;
                             }};
          }},
-        {"a later inventory of the storeroom is created during an undo", [&] {
+        {"a later inventory of the storeroom is created during an undo",
+         [&] {
              const Base b = base(false);
              const qlonglong some = c.caixa(b.prod, b.alm, {.endereco = b.e1});
              marcaTudo(b.inv);
@@ -300,8 +329,12 @@ TEST_F(ConcorrenciaTest, EachRaceEndsAsSomeSerialOrderWithPostingsEqualToTheBala
              const QString cria =
                  QString("insert into orvex_pcp.inventario (id_inventario, data, codigo_almoxarifado, situacao,"
                          " codigo_operacao) select %1, data, codigo_almoxarifado, 0, codigo_operacao"
-                         " from orvex_pcp.inventario where id_inventario = %2").arg(posterior).arg(b.inv);
-             return Roteiro{{b.alm}, {cria}, chama("desfaz_finalizar_inventario", b.inv),
+                         " from orvex_pcp.inventario where id_inventario = %2")
+                     .arg(posterior)
+                     .arg(b.inv);
+             return Roteiro{{b.alm},
+                            {cria},
+                            chama("desfaz_finalizar_inventario", b.inv),
                             "Não é possível desfazer operação. Existem inventários posteriores neste almoxarifado",
                             [=, this] {
                                 EXPECT_EQ(caixa(some), QString("1|0|0|%1|%2").arg(b.alm).arg(b.e1)) << "still adjusted";

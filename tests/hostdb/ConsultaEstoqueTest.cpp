@@ -37,7 +37,8 @@ TEST_F(ConsultaEstoqueTest, TodaysBalanceIsTheLiveBoxesOfTheStoreroom)
     prepara(c, "current_date", alm);
     const QString a = QString::number(alm);
     EXPECT_EQ(saldos(c, {alm, outro}),
-              QStringList({a + "|" + QString::number(p1) + "|13.000|21.500", a + "|" + QString::number(p2) + "|1.000|20.000"}));
+              QStringList({a + "|" + QString::number(p1) + "|13.000|21.500",
+                           a + "|" + QString::number(p2) + "|1.000|20.000"}));
 }
 
 TEST_F(ConsultaEstoqueTest, APastBalanceUndoesLaterLabelsShipmentsAndStockMovements)
@@ -49,18 +50,19 @@ TEST_F(ConsultaEstoqueTest, APastBalanceUndoesLaterLabelsShipmentsAndStockMoveme
     c.itemProduto(inv, prod, 1);
 
     const qlonglong sempre = c.caixa(prod, alm, {.peso = 5});                  // all along
-    const qlonglong nova = c.caixa(prod, alm, {.peso = 7, .diasEtiqueta = 2});  // labelled after the past day
-    const qlonglong enviada = c.caixa(prod, alm, {.peso = 3});        // shipped after it
+    const qlonglong nova = c.caixa(prod, alm, {.peso = 7, .diasEtiqueta = 2}); // labelled after the past day
+    const qlonglong enviada = c.caixa(prod, alm, {.peso = 3});                 // shipped after it
     c.exec("update orvex_pcp.lote_entrada set expedido = 1,"
            " data_expedicao = date_trunc('second', clock_timestamp())::timestamp - interval '1 day'"
-           " where id_lote_entrada = $1", {enviada});
-    const qlonglong pesada = c.caixa(prod, alm, {.peso = 10});        // read heavier now
-    c.caixa(prod, alm, {.peso = 10});                                 // not read: written off now
-    const qlonglong cancelada = c.caixa(prod, alm, {.peso = 10, .cancelado = 1, .diasEtiqueta = 8});  // returned now
-    const qlonglong deFora = c.caixa(prod, outro, {.peso = 10});      // taken from the other storeroom now
+           " where id_lote_entrada = $1",
+           {enviada});
+    const qlonglong pesada = c.caixa(prod, alm, {.peso = 10}); // read heavier now
+    c.caixa(prod, alm, {.peso = 10});                          // not read: written off now
+    const qlonglong cancelada = c.caixa(prod, alm, {.peso = 10, .cancelado = 1, .diasEtiqueta = 8}); // returned now
+    const qlonglong deFora = c.caixa(prod, outro, {.peso = 10}); // taken from the other storeroom now
     for (qlonglong cx : {sempre, nova, pesada, cancelada, deFora})
         c.le(inv, QString::number(c.numeroCaixa(cx)), prod, 1, cx == pesada ? 12 : 0);
-    c.le(inv, "999999999999", prod);  // no such box: changes nothing
+    c.le(inv, "999999999999", prod); // no such box: changes nothing
     c.exec("select pkg_inventario.finalizar_inventario_codbar($1, 1)", {inv});
 
     const QString a = QString::number(alm), o = QString::number(outro), p = QString::number(prod);
@@ -89,12 +91,14 @@ TEST_F(ConsultaEstoqueTest, ZeroFiltersMeanAllAndOthersNarrow)
     prepara(c, "current_date", 0, 0, p2);
     EXPECT_EQ(saldos(c, {a1, a2, a3}).size(), 3) << "one product in three storerooms";
     prepara(c, "current_date", a2, emp, p1);
-    EXPECT_EQ(saldos(c, {a1, a2, a3}), QStringList({QString::number(a2) + "|" + QString::number(p1) + "|1.000|10.000"}));
+    EXPECT_EQ(saldos(c, {a1, a2, a3}),
+              QStringList({QString::number(a2) + "|" + QString::number(p1) + "|1.000|10.000"}));
     prepara(c, "current_date", 0);
     EXPECT_EQ(saldos(c, {a1, a2, a3}).size(), 6);
 
-    EXPECT_EQ(c.erro("select pkg_consulta_estoque.carrega_registros_est06(0, current_date, 0, 0, 0, 5, 0, 0)"),
-              QString("Consulta de saldo: os filtros por linha e grupo SIF não estão disponíveis neste banco de dados."));
+    EXPECT_EQ(
+        c.erro("select pkg_consulta_estoque.carrega_registros_est06(0, current_date, 0, 0, 0, 5, 0, 0)"),
+        QString("Consulta de saldo: os filtros por linha e grupo SIF não estão disponíveis neste banco de dados."));
 }
 
 TEST_F(ConsultaEstoqueTest, EachSessionSeesOnlyItsOwnPreparation)

@@ -35,8 +35,8 @@ protected:
     {
         ASSERT_TRUE(carregou) << "inventario-db install --demo failed:\n" << saida.toStdString();
         database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
-        database->setParams({QStringLiteral("SERVER NAME=") +
-                             QString::fromStdString(testsupport::connInfoFor("t_hostdb_demo"))});
+        database->setParams({QStringLiteral("SERVER NAME=")
+                             + QString::fromStdString(testsupport::connInfoFor("t_hostdb_demo"))});
         database->open();
         cenario = std::make_unique<Cenario>(*database);
     }
@@ -69,8 +69,10 @@ TEST_F(DemoTest, TheDemoInventoriesFinalizeAndUndoExactly)
 
     // Inventory 2: by pallet and address, every line of count 1 marked.
     c.exec("select pkg_inventario.gera_temp_contagem_endereco(2, 1)");
-    EXPECT_GT(c.valor("select count(*) from orvex_pcp.temp_contagem_endereco_pallet where id_inventario = 2").toInt(), 0);
-    c.exec("update orvex_pcp.temp_contagem_endereco_pallet set atualizar_conforme_contagem = 1 where id_inventario = 2");
+    EXPECT_GT(c.valor("select count(*) from orvex_pcp.temp_contagem_endereco_pallet where id_inventario = 2").toInt(),
+              0);
+    c.exec(
+        "update orvex_pcp.temp_contagem_endereco_pallet set atualizar_conforme_contagem = 1 where id_inventario = 2");
     c.exec("select pkg_inventario.finalizar_inventario(2, 1)");
     EXPECT_EQ(c.linhas("select tipo_movimento from orvex_pcp.movimento_estoque where id_inventario = 2"
                        " group by 1 order by 1"),

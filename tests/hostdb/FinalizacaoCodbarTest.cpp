@@ -7,8 +7,11 @@ protected:
     // "almox|endereco|peso|cancelado"
     QString caixa(qlonglong id)
     {
-        return cenario->linhas("select codigo_almoxarifado, id_endereco_almoxarifado, peso, cancelado"
-                               " from orvex_pcp.lote_entrada where id_lote_entrada = $1", {id}).value(0);
+        return cenario
+            ->linhas("select codigo_almoxarifado, id_endereco_almoxarifado, peso, cancelado"
+                     " from orvex_pcp.lote_entrada where id_lote_entrada = $1",
+                     {id})
+            .value(0);
     }
 };
 
@@ -35,7 +38,7 @@ TEST_F(FinalizacaoCodbarTest, MarkedProductsFollowTheLabelReadsAndUndoRestoresTh
         c.le(inv, QString::number(c.numeroCaixa(cx)), produto, contagem, peso);
     };
     le(lida, atualiza, 1, 10);
-    le(lida, atualiza, 1, 10);            // read twice
+    le(lida, atualiza, 1, 10); // read twice
     le(pesada, atualiza, 1, 12.5);
     le(cancelada, atualiza, 1, 0);
     le(deOutro, atualiza, 1, 10);
@@ -57,12 +60,14 @@ TEST_F(FinalizacaoCodbarTest, MarkedProductsFollowTheLabelReadsAndUndoRestoresTh
     EXPECT_EQ(caixa(semMarca), a + "|" + e + "|10.000|0") << "a product not marked to update";
     EXPECT_EQ(caixa(aplicacao), a + "|null|10.000|0") << "direct application: not counted by label";
     EXPECT_EQ(c.linhas("select tipo_movimento, id_lote_entrada from orvex_pcp.movimento_estoque"
-                       " where id_inventario = $1 order by id_lote_entrada", {inv}),
+                       " where id_inventario = $1 order by id_lote_entrada",
+                       {inv}),
               QStringList({"P|" + QString::number(pesada), "B|" + QString::number(naoLida),
                            "R|" + QString::number(cancelada), "R|" + QString::number(deOutro),
                            "B|" + QString::number(lidaNaSegunda)}));
     EXPECT_EQ(c.linhas("select tipo_lancamento, quantidade, peso from orvex_pcp.lancamento_estoque"
-                       " where id_inventario = $1 and id_lote_entrada = $2", {inv, pesada}),
+                       " where id_inventario = $1 and id_lote_entrada = $2",
+                       {inv, pesada}),
               QStringList({"E|0.000|2.500"}));
     EXPECT_EQ(c.valor("select tipo_ajuste from orvex_pcp.ajuste_estoque_inventario where id_inventario = $1", {inv})
                   .toString(),

@@ -29,9 +29,11 @@ protected:
     // "caixa|almox|endereco|pallet|cancelado|expedido|bloqueado"
     QString caixa(qlonglong id)
     {
-        return cenario->linhas("select id_lote_entrada, codigo_almoxarifado, id_endereco_almoxarifado, id_pallet,"
-                               " cancelado, expedido, bloqueado from orvex_pcp.lote_entrada where id_lote_entrada = $1",
-                               {id}).value(0);
+        return cenario
+            ->linhas("select id_lote_entrada, codigo_almoxarifado, id_endereco_almoxarifado, id_pallet,"
+                     " cancelado, expedido, bloqueado from orvex_pcp.lote_entrada where id_lote_entrada = $1",
+                     {id})
+            .value(0);
     }
     static QString esperada(qlonglong id, qlonglong almox, const QVariant& endereco, const QVariant& pallet,
                             int cancelado, int expedido = 0, int bloqueado = 0)
@@ -45,7 +47,8 @@ protected:
     QStringList movimentos(qlonglong inv)
     {
         return cenario->linhas("select tipo_movimento, id_lote_entrada from orvex_pcp.movimento_estoque"
-                               " where id_inventario = $1 order by id_lote_entrada", {inv});
+                               " where id_inventario = $1 order by id_lote_entrada",
+                               {inv});
     }
     // Everything a finalization may write and its undo must take back.
     QStringList rastro(qlonglong inv)
@@ -54,7 +57,8 @@ protected:
                                " union all select 'lancamentos', count(*) from orvex_pcp.lancamento_estoque"
                                " where id_inventario = $1"
                                " union all select 'ajuste', count(*) from orvex_pcp.ajuste_estoque_inventario"
-                               " where id_inventario = $1", {inv});
+                               " where id_inventario = $1",
+                               {inv});
     }
     QStringList historico()
     {
@@ -86,7 +90,7 @@ TEST_F(FinalizacaoTest, ProductCountingFollowsTheWholeCountAndUndoRestoresEveryB
     c.conta(inv, mudou, 1, e2);
     c.conta(inv, cancelada, 1, e2);
     c.conta(inv, deOutro, 1, e1);
-    c.conta(inv, sumiu, 2, e1);   // found only in a count not being closed
+    c.conta(inv, sumiu, 2, e1); // found only in a count not being closed
 
     const QStringList antes = c.retratoCaixas({alm, outro});
     const QStringList saldoAntes = c.saldoVivo(alm) + c.saldoVivo(outro);
@@ -100,11 +104,13 @@ TEST_F(FinalizacaoTest, ProductCountingFollowsTheWholeCountAndUndoRestoresEveryB
     EXPECT_EQ(caixa(intocada), esperada(intocada, alm, e1, {}, 0)) << "a product outside the inventory";
     EXPECT_EQ(c.valor("select codigo_empresa from orvex_pcp.lote_entrada where id_lote_entrada = $1", {deOutro}),
               c.valor("select codigo_empresa from orvex_mat.almoxarifado where codigo_almoxarifado = $1", {alm}));
-    EXPECT_EQ(movimentos(inv), QStringList({"B|" + QString::number(sumiu), "M|" + QString::number(mudou),
-                                            "R|" + QString::number(cancelada), "R|" + QString::number(deOutro)}));
+    EXPECT_EQ(movimentos(inv),
+              QStringList({"B|" + QString::number(sumiu), "M|" + QString::number(mudou),
+                           "R|" + QString::number(cancelada), "R|" + QString::number(deOutro)}));
     EXPECT_EQ(c.linhas("select tipo_lancamento, codigo_almoxarifado, id_lote_entrada, quantidade, peso, custo_unitario"
                        " from orvex_pcp.lancamento_estoque where id_inventario = $1"
-                       " order by id_lote_entrada, tipo_lancamento desc", {inv}),
+                       " order by id_lote_entrada, tipo_lancamento desc",
+                       {inv}),
               QStringList({QString("S|%1|%2|1.000|11.000|4.5000").arg(alm).arg(sumiu),
                            QString("E|%1|%2|1.000|8.000|null").arg(alm).arg(cancelada),
                            QString("S|%1|%2|12.000|9.000|null").arg(outro).arg(deOutro),
@@ -135,7 +141,8 @@ TEST_F(FinalizacaoTest, MarksOnlyTouchMarkedProducts)
     c.conta(inv, o2, 1, e2);
     c.exec("select pkg_inventario.gera_temp_contagem_endereco($1, 1)", {inv});
     c.exec("update orvex_pcp.temp_contagem_endereco_pallet set atualizar_conforme_contagem = 1"
-           " where id_inventario = $1 and sequencial_produto = $2", {inv, marcado});
+           " where id_inventario = $1 and sequencial_produto = $2",
+           {inv, marcado});
 
     finaliza(inv);
     EXPECT_EQ(caixa(m1), esperada(m1, alm, e1, {}, 1));
@@ -177,7 +184,8 @@ TEST_F(FinalizacaoTest, BoxesFlaggedForReaddressingMoveEvenUnmarked)
     c.conta(inv, achada, 1, e2, pb);
     c.exec("select pkg_inventario.gera_temp_contagem_endereco($1, 1)", {inv});
     c.exec("update orvex_pcp.temp_contagem_endereco_pallet set reenderecar = 1"
-           " where id_inventario = $1 and id_lote_entrada = $2", {inv, achada});
+           " where id_inventario = $1 and id_lote_entrada = $2",
+           {inv, achada});
 
     finaliza(inv);
     EXPECT_EQ(caixa(achada), esperada(achada, alm, e2, pb, 0));
@@ -201,7 +209,8 @@ TEST_F(FinalizacaoTest, ReleasesTheInventorysBlockingAndUndoBlocksAgainWithTheSa
     c.conta(inv, vem, 1, e2);
     c.exec("select pkg_inventario.gera_temp_contagem_endereco($1, 1)", {inv});
     c.exec("update orvex_pcp.temp_contagem_endereco_pallet set atualizar_conforme_contagem = 1"
-           " where id_inventario = $1", {inv});
+           " where id_inventario = $1",
+           {inv});
     const QStringList antes = c.retratoCaixas({alm, outro});
     const QStringList historicoAntes = historico();
 
@@ -210,8 +219,8 @@ TEST_F(FinalizacaoTest, ReleasesTheInventorysBlockingAndUndoBlocksAgainWithTheSa
     EXPECT_EQ(caixa(some), esperada(some, alm, e1, {}, 1, 0, 1)) << "written off, left as it was blocked";
     EXPECT_EQ(caixa(vem), esperada(vem, alm, e2, {}, 0, 0, 0)) << "returned to an inventory address";
     EXPECT_EQ(caixa(longe), esperada(longe, alm, e3, {}, 0, 0, 0)) << "never blocked, not touched";
-    EXPECT_EQ(movimentos(inv), QStringList({"D|" + QString::number(fica), "B|" + QString::number(some),
-                                            "R|" + QString::number(vem)}));
+    EXPECT_EQ(movimentos(inv),
+              QStringList({"D|" + QString::number(fica), "B|" + QString::number(some), "R|" + QString::number(vem)}));
     EXPECT_EQ(historico().size(), historicoAntes.size() + 1) << "one release row (fica)";
 
     desfaz(inv);
@@ -266,9 +275,11 @@ TEST_F(FinalizacaoTest, BadInputRaisesAClearMessageAndChangesNothing)
     };
     const Caso casos[] = {
         {"select pkg_inventario.finalizar_inventario(" + f + ", 1)",
-         "O estoque do inventário " + f + " já foi ajustado por uma finalização. Desfaça a finalização antes de finalizar novamente."},
+         "O estoque do inventário " + f
+             + " já foi ajustado por uma finalização. Desfaça a finalização antes de finalizar novamente."},
         {"select pkg_inventario.finalizar_inventario_codbar(" + f + ", 1)",
-         "O estoque do inventário " + f + " já foi ajustado por uma finalização. Desfaça a finalização antes de finalizar novamente."},
+         "O estoque do inventário " + f
+             + " já foi ajustado por uma finalização. Desfaça a finalização antes de finalizar novamente."},
         {"select pkg_inventario.desfaz_finalizar_inventario(" + a + ", 1)",
          "O inventário " + a + " não tem ajuste de estoque a desfazer: ele não foi finalizado."},
         {"select pkg_inventario.finalizar_inventario(" + a + ", 2)",
@@ -313,9 +324,10 @@ TEST_F(FinalizacaoTest, JoinsTheCallersTransactionAndJudgesByTheStockNotTheSitua
     EXPECT_EQ(c.retratoCaixas({alm, outro}), antes) << "the caller's rollback takes the adjustment back";
     EXPECT_EQ(rastro(inv), QStringList({"movimentos|0", "lancamentos|0", "ajuste|0"}));
 
-    finaliza(inv);   // outside a transaction: commits on its own
+    finaliza(inv); // outside a transaction: commits on its own
     auto outra = abre("Outra");
-    EXPECT_EQ(Cenario(*outra).valor("select cancelado from orvex_pcp.lote_entrada where id_lote_entrada = $1", {cx})
+    EXPECT_EQ(Cenario(*outra)
+                  .valor("select cancelado from orvex_pcp.lote_entrada where id_lote_entrada = $1", {cx})
                   .toString(),
               QString("1"));
     {
@@ -331,14 +343,15 @@ TEST_F(FinalizacaoTest, UndoIsRefusedWhenAnAdjustedBoxChangedInAnyWaySince)
 {
     struct Caso {
         const char* mudanca;
-        QStringList sql;   // $1 the box
+        QStringList sql; // $1 the box
     };
     const Caso casos[] = {
         {"shipped", {"update orvex_pcp.lote_entrada set expedido = 1 where id_lote_entrada = $1"}},
         {"blocked and released again by quality control",
          {"update orvex_pcp.lote_entrada set bloqueado = 1 where id_lote_entrada = $1",
           "update orvex_pcp.lote_entrada set bloqueado = 0 where id_lote_entrada = $1"}},
-        {"weighed again to the same weight", {"update orvex_pcp.lote_entrada set peso = peso where id_lote_entrada = $1"}},
+        {"weighed again to the same weight",
+         {"update orvex_pcp.lote_entrada set peso = peso where id_lote_entrada = $1"}},
     };
     for (const Caso& caso : casos) {
         Cenario& c = *cenario;
@@ -355,7 +368,9 @@ TEST_F(FinalizacaoTest, UndoIsRefusedWhenAnAdjustedBoxChangedInAnyWaySince)
 
         EXPECT_EQ(c.erro("select pkg_inventario.desfaz_finalizar_inventario($1, 1)", {inv}),
                   QString("Não é possível desfazer a finalização do inventário %1: 1 caixa(s) ajustada(s) por ela foram"
-                          " alteradas depois (etiqueta %2).").arg(inv).arg(c.numeroCaixa(volta)))
+                          " alteradas depois (etiqueta %2).")
+                      .arg(inv)
+                      .arg(c.numeroCaixa(volta)))
             << caso.mudanca;
         EXPECT_EQ(c.retratoCaixas({alm, outro}), antes) << caso.mudanca;
         EXPECT_EQ(rastro(inv), QStringList({"movimentos|1", "lancamentos|1", "ajuste|1"})) << caso.mudanca;
@@ -381,7 +396,8 @@ TEST_F(FinalizacaoTest, AnOrdinaryUserRunsTheRoutines)
         "select pkg_inventario.gera_temp_contagem_endereco(" + i + ", 1)",
         "update orvex_pcp.temp_contagem_endereco_pallet set atualizar_conforme_contagem = 1 where id_inventario = " + i,
         "select pkg_inventario.finalizar_inventario(" + i + ", 1)",
-        "select pkg_consulta_estoque.carrega_registros_est06(0, current_date, 0, " + QString::number(alm) + ", 0, 0, 0, 0)",
+        "select pkg_consulta_estoque.carrega_registros_est06(0, current_date, 0, " + QString::number(alm)
+            + ", 0, 0, 0, 0)",
         "select pkg_inventario.desfaz_finalizar_inventario(" + i + ", 1)",
         "select pkg_inventario.bloqueio_desbloqueio_endereco(" + i + ", 0)",
         "select pkg_controle_cont_inventario.insere_controle_contagem(" + i + ", 2, null, 'INVENTARIO', 1)",
@@ -391,7 +407,8 @@ TEST_F(FinalizacaoTest, AnOrdinaryUserRunsTheRoutines)
     };
     for (const QString& sql : chamadas)
         EXPECT_EQ(c.erro(sql), QString()) << sql.toStdString();
-    EXPECT_EQ(c.valor("select count(*) from pkg_consulta_estoque.ppl_consulta_saldo_estoque()").toString(), QString("1"));
+    EXPECT_EQ(c.valor("select count(*) from pkg_consulta_estoque.ppl_consulta_saldo_estoque()").toString(),
+              QString("1"));
     c.exec("reset role");
     EXPECT_EQ(c.retratoCaixas({alm, outro}), antes) << "blocked, finalized, undone and released: as it was";
 }

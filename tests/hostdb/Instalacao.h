@@ -74,8 +74,13 @@ inline Saida inventarioDb(const QString& comando, const QString& banco, const QS
 // Runs SQL files in one transaction, as psql loads them.
 inline Saida psql(const QString& banco, const QStringList& arquivos)
 {
-    QStringList args{QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-1"), QStringLiteral("-v"),
-                     QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-d"), conninfo(banco)};
+    QStringList args{QStringLiteral("-X"),
+                     QStringLiteral("-q"),
+                     QStringLiteral("-1"),
+                     QStringLiteral("-v"),
+                     QStringLiteral("ON_ERROR_STOP=1"),
+                     QStringLiteral("-d"),
+                     conninfo(banco)};
     for (const QString& a : arquivos)
         args << QStringLiteral("-f") << a;
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
@@ -87,7 +92,8 @@ inline Saida psql(const QString& banco, const QStringList& arquivos)
 // its \restrict lines).
 inline QString esquema(const QString& banco)
 {
-    const Saida s = executa(QStringLiteral("pg_dump"), {QStringLiteral("--schema-only"), QStringLiteral("-d"), conninfo(banco)});
+    const Saida s =
+        executa(QStringLiteral("pg_dump"), {QStringLiteral("--schema-only"), QStringLiteral("-d"), conninfo(banco)});
     if (s.codigo != 0)
         return QStringLiteral("pg_dump failed: ") + s.texto;
     QString texto = s.texto;

@@ -108,7 +108,10 @@ protected:
         return QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
     }
 
-    QString existe(const QString& tabela) { return cenario->valor("select to_regclass($1) is not null", {tabela}).toString(); }
+    QString existe(const QString& tabela)
+    {
+        return cenario->valor("select to_regclass($1) is not null", {tabela}).toString();
+    }
 
     std::unique_ptr<db::Database> banco;
     std::unique_ptr<Cenario> cenario;
@@ -131,13 +134,19 @@ TEST_F(InstaladorTest, UpgradeAppliesOnlyTheNewerStepsInOrderKeepingTheRows)
     const Saida s = inventarioDb(QStringLiteral("upgrade"), Banco, {}, r.pasta());
     ASSERT_EQ(s.codigo, 0) << s.texto.toStdString();
     EXPECT_TRUE(s.texto.contains(QStringLiteral("applied step %1: version %2\napplied step %3: version %4")
-                                     .arg(proximoPasso(1, "coluna")).arg(V + 1).arg(proximoPasso(2, "tabela")).arg(V + 2)))
+                                     .arg(proximoPasso(1, "coluna"))
+                                     .arg(V + 1)
+                                     .arg(proximoPasso(2, "tabela"))
+                                     .arg(V + 2)))
         << s.texto.toStdString();
-    EXPECT_EQ(historico(), antes + QStringList({QStringLiteral("%1|passo|%2").arg(V + 1).arg(proximoPasso(1, "coluna")),
-                                                QStringLiteral("%1|passo|%2").arg(V + 2).arg(proximoPasso(2, "tabela")),
-                                                QStringLiteral("%1|rotinas|").arg(V + 2)}));
-    EXPECT_EQ(c.linhas("select id_inventario_contagem, id_lote_entrada, origem_teste from orvex_pcp.inventario_contagem"),
-              QStringList{QStringLiteral("%1|%2|anterior").arg(contada).arg(caixa)})
+    EXPECT_EQ(historico(),
+              antes
+                  + QStringList({QStringLiteral("%1|passo|%2").arg(V + 1).arg(proximoPasso(1, "coluna")),
+                                 QStringLiteral("%1|passo|%2").arg(V + 2).arg(proximoPasso(2, "tabela")),
+                                 QStringLiteral("%1|rotinas|").arg(V + 2)}));
+    EXPECT_EQ(
+        c.linhas("select id_inventario_contagem, id_lote_entrada, origem_teste from orvex_pcp.inventario_contagem"),
+        QStringList{QStringLiteral("%1|%2|anterior").arg(contada).arg(caixa)})
         << "the data step filled the column of the row already there";
 
     const Saida segunda = inventarioDb(QStringLiteral("upgrade"), Banco, {}, r.pasta());
@@ -157,7 +166,8 @@ TEST_F(InstaladorTest, AFailingStepChangesNothingAndTheNextUpgradeGoesOnFromTheS
 
     const Saida s = inventarioDb(QStringLiteral("upgrade"), Banco, {}, r.pasta());
     EXPECT_EQ(s.codigo, 1) << s.texto.toStdString();
-    EXPECT_TRUE(s.texto.contains(QStringLiteral("step %1 failed").arg(proximoPasso(2, "falho")))) << s.texto.toStdString();
+    EXPECT_TRUE(s.texto.contains(QStringLiteral("step %1 failed").arg(proximoPasso(2, "falho"))))
+        << s.texto.toStdString();
     EXPECT_TRUE(s.texto.contains(QStringLiteral("stays at version %1").arg(V + 1))) << s.texto.toStdString();
     EXPECT_TRUE(s.texto.contains(proximoPasso(2, "falho") + QStringLiteral(":2: ")))
         << "psql names the file and line: " << s.texto.toStdString();
@@ -169,7 +179,8 @@ TEST_F(InstaladorTest, AFailingStepChangesNothingAndTheNextUpgradeGoesOnFromTheS
     const Saida corrigido = inventarioDb(QStringLiteral("upgrade"), Banco, {}, r.pasta());
     EXPECT_EQ(corrigido.codigo, 0) << corrigido.texto.toStdString();
     EXPECT_FALSE(corrigido.texto.contains(proximoPasso(1, "coluna"))) << corrigido.texto.toStdString();
-    EXPECT_TRUE(corrigido.texto.contains(QStringLiteral("applied step %1: version %2").arg(proximoPasso(2, "tabela")).arg(V + 2)))
+    EXPECT_TRUE(corrigido.texto.contains(
+        QStringLiteral("applied step %1: version %2").arg(proximoPasso(2, "tabela")).arg(V + 2)))
         << corrigido.texto.toStdString();
     EXPECT_EQ(existe("orvex_pcp.teste_passo_3"), "t");
 }
@@ -187,8 +198,8 @@ TEST_F(InstaladorTest, AnOlderInstallerRefusesANewerDatabaseAndChangesNothing)
     for (const QString& comando : {QStringLiteral("upgrade"), QStringLiteral("install")}) {
         const Saida s = inventarioDb(comando, Banco);
         EXPECT_EQ(s.codigo, 4) << comando.toStdString() << ": " << s.texto.toStdString();
-        EXPECT_TRUE(s.texto.contains(QStringLiteral("the database is at version %1, newer than this installer (version %2)")
-                                         .arg(V + 1).arg(V)))
+        EXPECT_TRUE(s.texto.contains(
+            QStringLiteral("the database is at version %1, newer than this installer (version %2)").arg(V + 1).arg(V)))
             << s.texto.toStdString();
     }
     const Saida status = inventarioDb(QStringLiteral("status"), Banco);
@@ -209,11 +220,16 @@ TEST_F(InstaladorTest, WronglyMadeStepsAreRefusedBeforeAnythingRuns)
     const auto esperado = [](int v) { return QStringLiteral("expected %1 here").arg(v, 3, 10, QLatin1Char('0')); };
     const QList<Caso> casos = {
         {"a gap in the numbers", {{proximoPasso(2, "tabela"), PassoTabela}}, esperado(V + 1)},
-        {"a number twice", {{proximoPasso(1, "coluna"), PassoColuna}, {proximoPasso(1, "tabela"), PassoTabela}}, esperado(V + 2)},
+        {"a number twice",
+         {{proximoPasso(1, "coluna"), PassoColuna}, {proximoPasso(1, "tabela"), PassoTabela}},
+         esperado(V + 2)},
         {"a name that is not NNN_name.sql", {{"2_coluna.sql", PassoColuna}}, "a step is named NNN_name.sql"},
-        {"a step that commits", {{proximoPasso(1, "coluna"), "CREATE TABLE orvex_pcp.teste_passo_2 (id integer);\nCOMMIT;\n"}},
+        {"a step that commits",
+         {{proximoPasso(1, "coluna"), "CREATE TABLE orvex_pcp.teste_passo_2 (id integer);\nCOMMIT;\n"}},
          "ends or changes the transaction"},
-        {"a step that connects elsewhere", {{proximoPasso(1, "coluna"), "\\connect postgres\n"}}, "ends or changes the transaction"},
+        {"a step that connects elsewhere",
+         {{proximoPasso(1, "coluna"), "\\connect postgres\n"}},
+         "ends or changes the transaction"},
     };
     instalado();
     const QStringList antes = historico();
@@ -234,11 +250,13 @@ TEST_F(InstaladorTest, AnEmptyDatabaseIsInstalledOnlyByInstall)
     instalacao::criaBanco(Banco);
     const Saida status = inventarioDb(QStringLiteral("status"), Banco);
     EXPECT_EQ(status.codigo, 3) << status.texto.toStdString();
-    EXPECT_TRUE(status.texto.contains(QStringLiteral("no inventory module (inventario-db install installs version %1)").arg(V)))
+    EXPECT_TRUE(
+        status.texto.contains(QStringLiteral("no inventory module (inventario-db install installs version %1)").arg(V)))
         << status.texto.toStdString();
     const Saida upgrade = inventarioDb(QStringLiteral("upgrade"), Banco);
     EXPECT_EQ(upgrade.codigo, 1) << upgrade.texto.toStdString();
-    EXPECT_TRUE(upgrade.texto.contains(QStringLiteral("no inventory module in this database"))) << upgrade.texto.toStdString();
+    EXPECT_TRUE(upgrade.texto.contains(QStringLiteral("no inventory module in this database")))
+        << upgrade.texto.toStdString();
 
     const Saida install = inventarioDb(QStringLiteral("install"), Banco);
     ASSERT_EQ(install.codigo, 0) << install.texto.toStdString();
@@ -250,7 +268,8 @@ TEST_F(InstaladorTest, AnEmptyDatabaseIsInstalledOnlyByInstall)
     EXPECT_EQ(historico(), instalado << QStringLiteral("%1|rotinas|").arg(V));
     const Saida demo = inventarioDb(QStringLiteral("install"), Banco, {QStringLiteral("--demo")});
     EXPECT_EQ(demo.codigo, 1) << demo.texto.toStdString();
-    EXPECT_TRUE(demo.texto.contains(QStringLiteral("--demo loads the demo data only into a new database"))) << demo.texto.toStdString();
+    EXPECT_TRUE(demo.texto.contains(QStringLiteral("--demo loads the demo data only into a new database")))
+        << demo.texto.toStdString();
     EXPECT_EQ(cenario->valor("select count(*) from orvex_fis.empresa").toInt(), 0);
 }
 
@@ -270,7 +289,8 @@ TEST_F(InstaladorTest, APartOfTheModuleIsNeitherInstalledOverNorAdopted)
     }
     const Saida status = inventarioDb(QStringLiteral("status"), Banco);
     EXPECT_EQ(status.codigo, 3) << status.texto.toStdString();
-    EXPECT_EQ(valor("select count(*) from pg_namespace where nspname in ('inventario_db', 'orvex', 'pkg_inventario')"), "0")
+    EXPECT_EQ(valor("select count(*) from pg_namespace where nspname in ('inventario_db', 'orvex', 'pkg_inventario')"),
+              "0")
         << "nothing was created";
 }
 
@@ -284,14 +304,17 @@ TEST_F(InstaladorTest, StatusNamesPendingStepsAndGrantsThatDifferAndReapplyResto
     r.passo(proximoPasso(1, "coluna"), PassoColuna);
     const Saida pendente = inventarioDb(QStringLiteral("status"), Banco, {}, r.pasta());
     EXPECT_EQ(pendente.codigo, 3) << pendente.texto.toStdString();
-    EXPECT_TRUE(pendente.texto.contains(QStringLiteral("an upgrade applies: %1, the routines").arg(proximoPasso(1, "coluna"))))
+    EXPECT_TRUE(
+        pendente.texto.contains(QStringLiteral("an upgrade applies: %1, the routines").arg(proximoPasso(1, "coluna"))))
         << pendente.texto.toStdString();
 
     // A login created after the install, and grants changed by hand.
     const QString login = QStringLiteral("inv_login_sem_limites");
-    c.exec(QStringLiteral("DO $$ BEGIN PERFORM pg_advisory_xact_lock(hashtext('%1'));"
-                          " IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') THEN CREATE ROLE %1 LOGIN; END IF;"
-                          " END $$").arg(login));
+    c.exec(
+        QStringLiteral("DO $$ BEGIN PERFORM pg_advisory_xact_lock(hashtext('%1'));"
+                       " IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') THEN CREATE ROLE %1 LOGIN; END IF;"
+                       " END $$")
+            .arg(login));
     c.exec(QStringLiteral("GRANT orvex_user TO %1").arg(login));
     c.exec(QStringLiteral("ALTER ROLE %1 RESET ALL").arg(login));
     c.exec("REVOKE EXECUTE ON FUNCTION pkg_inventario.finalizar_inventario(numeric, numeric) FROM orvex_user");
@@ -301,23 +324,31 @@ TEST_F(InstaladorTest, StatusNamesPendingStepsAndGrantsThatDifferAndReapplyResto
     EXPECT_EQ(s.codigo, 3) << s.texto.toStdString();
     EXPECT_TRUE(s.texto.contains(QStringLiteral("an upgrade applies: nothing"))) << s.texto.toStdString();
     EXPECT_TRUE(s.texto.contains(QStringLiteral("grants: differ from this release's"))) << s.texto.toStdString();
-    EXPECT_TRUE(s.texto.contains(QStringLiteral("missing (this release grants them; upgrade --reapply grants them again):\n"
-                                                "    orvex_user\tfuncao\tpkg_inventario.finalizar_inventario(numeric,numeric)\tEXECUTE")))
+    EXPECT_TRUE(s.texto.contains(
+        QStringLiteral("missing (this release grants them; upgrade --reapply grants them again):\n"
+                       "    orvex_user\tfuncao\tpkg_inventario.finalizar_inventario(numeric,numeric)\tEXECUTE")))
         << s.texto.toStdString();
-    EXPECT_TRUE(s.texto.contains(QStringLiteral("not granted by this release (granted by hand? revoke them if nobody needs them):\n"
-                                                "    orvex_user\ttabela\torvex_pcp.lote_entrada\tUPDATE")))
+    EXPECT_TRUE(s.texto.contains(
+        QStringLiteral("not granted by this release (granted by hand? revoke them if nobody needs them):\n"
+                       "    orvex_user\ttabela\torvex_pcp.lote_entrada\tUPDATE")))
         << s.texto.toStdString();
-    EXPECT_TRUE(s.texto.contains(QRegularExpression(QStringLiteral("note: logins without the session limits .*%1").arg(login))))
+    EXPECT_TRUE(
+        s.texto.contains(QRegularExpression(QStringLiteral("note: logins without the session limits .*%1").arg(login))))
         << s.texto.toStdString();
     EXPECT_FALSE(s.texto.contains(QStringLiteral("\ncurrent"))) << s.texto.toStdString();
 
     const Saida reaplica = inventarioDb(QStringLiteral("upgrade"), Banco, {QStringLiteral("--reapply")});
     EXPECT_EQ(reaplica.codigo, 0) << reaplica.texto.toStdString();
     EXPECT_TRUE(reaplica.texto.contains(QStringLiteral("applied the routines"))) << reaplica.texto.toStdString();
-    EXPECT_EQ(c.valor("select has_function_privilege('orvex_user', 'pkg_inventario.finalizar_inventario(numeric, numeric)',"
-                      " 'EXECUTE')").toString(), "t");
-    EXPECT_EQ(c.linhas(QStringLiteral("select unnest(s.setconfig) from pg_db_role_setting s join pg_roles r on r.oid = s.setrole"
-                                      " where r.rolname = '%1' and s.setdatabase = 0 order by 1").arg(login)),
+    EXPECT_EQ(
+        c.valor("select has_function_privilege('orvex_user', 'pkg_inventario.finalizar_inventario(numeric, numeric)',"
+                " 'EXECUTE')")
+            .toString(),
+        "t");
+    EXPECT_EQ(c.linhas(QStringLiteral(
+                           "select unnest(s.setconfig) from pg_db_role_setting s join pg_roles r on r.oid = s.setrole"
+                           " where r.rolname = '%1' and s.setdatabase = 0 order by 1")
+                           .arg(login)),
               QStringList({"idle_in_transaction_session_timeout=5min", "lock_timeout=30s"}))
         << "a login of the users' role that exists when the routines are applied carries the limits";
     const Saida depois = inventarioDb(QStringLiteral("status"), Banco);
@@ -341,11 +372,12 @@ TEST_F(InstaladorTest, TheDatabaseOwnerWithCreateroleInstallsAndKeepsOwningWhatA
     admin->execute(QStringLiteral("drop database if exists %1 with (force)").arg(Banco));
     admin->execute(QStringLiteral("DO $$ BEGIN PERFORM pg_advisory_xact_lock(hashtext('%1'));"
                                   " IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') THEN"
-                                  "   CREATE ROLE %1 LOGIN CREATEROLE PASSWORD 'dono-teste'; END IF; END $$").arg(dono));
+                                  "   CREATE ROLE %1 LOGIN CREATEROLE PASSWORD 'dono-teste'; END IF; END $$")
+                       .arg(dono));
     admin->execute(QStringLiteral("create database %1 owner %2 template template0 encoding 'UTF8'").arg(Banco, dono));
     const QString comoDono = instalacao::conninfo(Banco).replace(QRegularExpression(QStringLiteral("user=\\S+")),
                                                                  QStringLiteral("user=") + dono)
-                             + QStringLiteral(" password=dono-teste");
+        + QStringLiteral(" password=dono-teste");
 
     const Saida demo = inventarioDb(QStringLiteral("install"), Banco, {QStringLiteral("--demo")}, {}, comoDono);
     EXPECT_EQ(demo.codigo, 1) << demo.texto.toStdString();
@@ -365,7 +397,8 @@ TEST_F(InstaladorTest, TheDatabaseOwnerWithCreateroleInstallsAndKeepsOwningWhatA
                               " where c.oid in ('orvex_pcp.inventario'::regclass, 'orvex_pcp.teste_passo_2'::regclass)"
                               " order by 1"),
               QStringList({"inventario|" + dono, "teste_passo_2|" + dono}));
-    EXPECT_EQ(cenario->valor("select has_table_privilege('orvex_user', 'orvex_pcp.teste_passo_2', 'SELECT')").toString(), "t")
+    EXPECT_EQ(
+        cenario->valor("select has_table_privilege('orvex_user', 'orvex_pcp.teste_passo_2', 'SELECT')").toString(), "t")
         << "the new table got the owner's default privileges";
     EXPECT_EQ(cenario->valor("select count(*) from inventario_db.historico where usuario = 'postgres'").toInt(), 2)
         << "the history still names who ran the upgrade";

@@ -7,13 +7,15 @@ protected:
     QStringList produtos(qlonglong inv)
     {
         return cenario->linhas("select sequencial_produto from orvex_pcp.inventario_produto where id_inventario = $1"
-                               " order by 1", {inv});
+                               " order by 1",
+                               {inv});
     }
     QStringList enderecos(qlonglong inv)
     {
         return cenario->linhas("select e.descricao from orvex_pcp.inventario_endereco ie"
                                " join orvex_mat.endereco_almoxarifado e using (id_endereco_almoxarifado)"
-                               " where ie.id_inventario = $1 order by e.descricao collate \"C\"", {inv});
+                               " where ie.id_inventario = $1 order by e.descricao collate \"C\"",
+                               {inv});
     }
 };
 
@@ -34,7 +36,8 @@ TEST_F(ItensInventarioTest, IncluirProdutosAddsTheStoreroomsLiveProductsNotYetLi
     c.exec("select pkg_inventario.incluir_produtos_almoxarifado($1)", {inv});
     c.exec("select pkg_inventario.incluir_produtos_almoxarifado($1)", {inv});
     EXPECT_EQ(produtos(inv), QStringList({QString::number(vivo), QString::number(listado)}));
-    EXPECT_EQ(c.erro("select pkg_inventario.incluir_produtos_almoxarifado(-1)"), QString("Inventário -1 não cadastrado."));
+    EXPECT_EQ(c.erro("select pkg_inventario.incluir_produtos_almoxarifado(-1)"),
+              QString("Inventário -1 não cadastrado."));
 }
 
 TEST_F(ItensInventarioTest, IncluirEnderecoAddsTheChambersMatchingAddresses)
@@ -59,7 +62,7 @@ TEST_F(ItensInventarioTest, IncluirEnderecoAddsTheChambersMatchingAddresses)
         const qlonglong cam = c.camara(), outraCam = c.camara();
         for (const char* d : {"C1-R01-C01-N1-A1", "C1-R01-C02-N1-A1", "C1-R02-C01-N1-A2", "c1-r01-c01-n2-a1"})
             c.endereco(alm, cam, d);
-        c.endereco(alm, cam, "C1-R01-C03-N1-A1", false);        // inactive
+        c.endereco(alm, cam, "C1-R01-C03-N1-A1", false); // inactive
         const qlonglong proprio = c.endereco(alm, cam, "C1-R01-C04-N1-A1");
         c.endereco(alm, outraCam, "C1-R01-C06-N1-A1");
         c.endereco(outro, cam, "C1-R01-C07-N1-A1");
@@ -73,8 +76,12 @@ TEST_F(ItensInventarioTest, IncluirEnderecoAddsTheChambersMatchingAddresses)
         esperados.sort();
         EXPECT_EQ(enderecos(inv), esperados) << caso.rua.toStdString() << "/" << caso.coluna.toStdString() << "/"
                                              << caso.nivel.toStdString() << "/" << caso.apto.toStdString();
-        EXPECT_EQ(c.valor("select count(*) - count(distinct id_endereco_almoxarifado) from orvex_pcp.inventario_endereco"
-                          " where id_inventario = $1", {inv}).toString(), QString("0"));
+        EXPECT_EQ(
+            c.valor("select count(*) - count(distinct id_endereco_almoxarifado) from orvex_pcp.inventario_endereco"
+                    " where id_inventario = $1",
+                    {inv})
+                .toString(),
+            QString("0"));
     }
 }
 
@@ -89,7 +96,8 @@ TEST_F(ItensInventarioTest, IncluirEnderecoRefusesAnotherStoreroomAndSkipsAnInac
     EXPECT_EQ(c.erro("select pkg_inventario.incluir_endereco_almoxarifado($1, $2, $3, '', '', '', '')",
                      {inv, outro, inativa}),
               QString("O almoxarifado %1 não é o almoxarifado do inventário %2 (%3).").arg(outro).arg(inv).arg(alm));
-    c.exec("select pkg_inventario.incluir_endereco_almoxarifado($1, $2, $3, null, null, null, null)", {inv, alm, inativa});
+    c.exec("select pkg_inventario.incluir_endereco_almoxarifado($1, $2, $3, null, null, null, null)",
+           {inv, alm, inativa});
     EXPECT_TRUE(enderecos(inv).isEmpty());
 }
 

@@ -12,14 +12,17 @@ protected:
     {
         Cenario& c = *cenario;
         const qlonglong k = c.chave();
-        c.exec("insert into orvex_pcp.setor_industria (id_setor_industria, descricao) values ($1::numeric, 'Qualidade')",
-               {k});
+        c.exec(
+            "insert into orvex_pcp.setor_industria (id_setor_industria, descricao) values ($1::numeric, 'Qualidade')",
+            {k});
         c.exec("insert into orvex_pcp.motivo_bloqueio (id_motivo_bloqueio, descricao, tipo)"
-               " values ($1::numeric, 'Retenção sanitária', 'B')", {k});
+               " values ($1::numeric, 'Retenção sanitária', 'B')",
+               {k});
         c.exec("update orvex_pcp.lote_entrada set bloqueado = 1 where id_lote_entrada = $1", {caixa});
         c.exec("insert into orvex_pcp.hist_bloqueio_lote_entrada (id_lote_entrada, id_setor_industria,"
                " id_motivo_bloqueio, bloqueado, data_operacao, usuario)"
-               " values ($1::numeric, $2::numeric, $2::numeric, 1, localtimestamp(0), 'QUALIDADE')", {caixa, k});
+               " values ($1::numeric, $2::numeric, $2::numeric, 1, localtimestamp(0), 'QUALIDADE')",
+               {caixa, k});
     }
     // The box's blocking history, oldest first: "I" a row of the inventory,
     // "Q" one of quality control, then the blocking flag of the row.
@@ -28,14 +31,16 @@ protected:
         return cenario
             ->linhas("select case when id_inventario = $2 then 'I' when id_inventario is null then 'Q' else '?' end"
                      " || bloqueado from orvex_pcp.hist_bloqueio_lote_entrada where id_lote_entrada = $1"
-                     " order by id_hist_bloqueio_lote_entrada", {caixa, inv})
+                     " order by id_hist_bloqueio_lote_entrada",
+                     {caixa, inv})
             .join(QLatin1Char(' '));
     }
     // "cancelado|bloqueado"
     QString estado(qlonglong caixa)
     {
-        return cenario->linhas("select cancelado, bloqueado from orvex_pcp.lote_entrada where id_lote_entrada = $1",
-                               {caixa}).value(0);
+        return cenario
+            ->linhas("select cancelado, bloqueado from orvex_pcp.lote_entrada where id_lote_entrada = $1", {caixa})
+            .value(0);
     }
 };
 
@@ -44,12 +49,12 @@ TEST_F(LiberacaoBloqueioTest, AFinishLiftsOnlyTheBlockingTheInventorySetAndTheUn
     struct Caso {
         Bloqueio origem;
         bool contada;
-        const char* depois;            // "cancelado|bloqueado" after the finish
-        const char* historicoDepois;   // history after the finish
+        const char* depois;          // "cancelado|bloqueado" after the finish
+        const char* historicoDepois; // history after the finish
     };
     const Caso casos[] = {
         {Bloqueio::Inventario, true, "0|0", "I1 I0"},
-        {Bloqueio::Inventario, false, "1|1", "I1"},   // written off, left as it was
+        {Bloqueio::Inventario, false, "1|1", "I1"}, // written off, left as it was
         {Bloqueio::QualidadeAntes, true, "0|1", "Q1"},
         {Bloqueio::QualidadeAntes, false, "1|1", "Q1"},
         {Bloqueio::QualidadeDurante, true, "0|1", "I1 Q1"},
@@ -57,7 +62,8 @@ TEST_F(LiberacaoBloqueioTest, AFinishLiftsOnlyTheBlockingTheInventorySetAndTheUn
     };
     for (const Caso& caso : casos) {
         Cenario& c = *cenario;
-        const std::string nome = std::to_string(static_cast<int>(caso.origem)) + (caso.contada ? " counted" : " not counted");
+        const std::string nome =
+            std::to_string(static_cast<int>(caso.origem)) + (caso.contada ? " counted" : " not counted");
         const qlonglong alm = c.almoxarifado();
         const qlonglong e1 = c.endereco(alm, c.camara(), "C1-R01-C01-N1-A1");
         const qlonglong prod = c.produto();
@@ -75,7 +81,8 @@ TEST_F(LiberacaoBloqueioTest, AFinishLiftsOnlyTheBlockingTheInventorySetAndTheUn
             c.conta(inv, cx, 1, e1);
         c.exec("select pkg_inventario.gera_temp_contagem_endereco($1, 1)", {inv});
         c.exec("update orvex_pcp.temp_contagem_endereco_pallet set atualizar_conforme_contagem = 1"
-               " where id_inventario = $1", {inv});
+               " where id_inventario = $1",
+               {inv});
         const QStringList antes = c.retratoCaixas({alm});
         const QString historicoAntes = historico(cx, inv);
 

@@ -6,10 +6,7 @@ namespace {
 
 class MensagemErroTest : public HostDbFixture {
 protected:
-    QVariant traduz(const QVariant& bruta)
-    {
-        return cenario->valor("select pkg_erro.mensagem_erro($1)", {bruta});
-    }
+    QVariant traduz(const QVariant& bruta) { return cenario->valor("select pkg_erro.mensagem_erro($1)", {bruta}); }
 };
 
 TEST_F(MensagemErroTest, KnownViolationsBecomeShortSentences)
@@ -115,7 +112,6 @@ TEST_F(MensagemErroTest, RealViolationsReachTheUserAsTheWindowsText)
     }
 }
 
-
 // The window passes the error's fields; the text must not depend on the
 // language the server writes its messages in.
 TEST_F(MensagemErroTest, RealViolationsAreTranslatedByTheirCodesInAnyServerLanguage)
@@ -123,7 +119,8 @@ TEST_F(MensagemErroTest, RealViolationsAreTranslatedByTheirCodesInAnyServerLangu
     Cenario& c = *cenario;
     for (const char* idioma : {"C", "es_ES.UTF-8"}) {
         SCOPED_TRACE(idioma);
-        database->execute(QStringLiteral("select set_config('lc_messages', $1, false)"), QVariantList{QString::fromLatin1(idioma)});
+        database->execute(QStringLiteral("select set_config('lc_messages', $1, false)"),
+                          QVariantList{QString::fromLatin1(idioma)});
         const qlonglong alm = c.almoxarifado();
         const qlonglong op = c.operacao({});
         const qlonglong inv = c.inventario(alm, op);
@@ -142,25 +139,36 @@ TEST_F(MensagemErroTest, RealViolationsAreTranslatedByTheirCodesInAnyServerLangu
         const Caso casos[] = {
             {"insert into orvex_pcp.inventario (id_inventario, data, codigo_almoxarifado, situacao, codigo_operacao)"
              " values ($1, current_date, $2, 0, $3)",
-             {c.chave(), alm, op}, "23505",
+             {c.chave(), alm, op},
+             "23505",
              "Não é possível incluir um novo registro. Existem inventários pendentes"},
             {"insert into orvex_pcp.inventario_produto (id_inventario_produto, id_inventario, sequencial_produto)"
              " values ($1, $2, $3)",
-             {c.chave(), inv, prod}, "23505", "Produto já incluído no inventário."},
+             {c.chave(), inv, prod},
+             "23505",
+             "Produto já incluído no inventário."},
             {"insert into orvex_pcp.inventario_produto (id_inventario_produto, id_inventario, sequencial_produto)"
              " values ($1, $2, -1)",
-             {c.chave(), inv}, "23503", "Produto não cadastrado."},
+             {c.chave(), inv},
+             "23503",
+             "Produto não cadastrado."},
             {"delete from orvex_pcp.inventario_produto where id_inventario_produto = $1",
-             {item}, "23503",
+             {item},
+             "23503",
              "Não é possível excluir o produto do inventário pois já existe contagem realizada do mesmo."},
             {"delete from orvex_mat.almoxarifado where codigo_almoxarifado = $1",
-             {almSoInventario}, "23503",
+             {almSoInventario},
+             "23503",
              "Não é possível excluir ou alterar: o registro de almoxarifado é usado em inventários."},
             {"insert into orvex_pcp.inventario (id_inventario, data, codigo_almoxarifado, situacao)"
              " values ($1, current_date, $2, 0)",
-             {c.chave(), c.almoxarifado()}, "23502", "Atenção! É Necessário informar a Operação para inventário! "},
+             {c.chave(), c.almoxarifado()},
+             "23502",
+             "Atenção! É Necessário informar a Operação para inventário! "},
             {"update orvex_pcp.inventario set situacao = 9 where id_inventario = $1",
-             {inv}, "23514", "Valor inválido para a situação (inventário)."},
+             {inv},
+             "23514",
+             "Valor inválido para a situação (inventário)."},
         };
         for (const Caso& caso : casos) {
             SCOPED_TRACE(caso.sql.toStdString());
@@ -169,10 +177,9 @@ TEST_F(MensagemErroTest, RealViolationsAreTranslatedByTheirCodesInAnyServerLangu
                 ADD_FAILURE() << "no violation";
             } catch (const db::DbError& e) {
                 EXPECT_EQ(e.sqlState(), caso.sqlState);
-                const QVariant texto = c.valor(
-                    "select pkg_erro.mensagem_erro($1, $2, $3, $4, $5, $6)",
-                    {e.message(), e.sqlState(), e.constraint(), e.table(),
-                     e.column().isEmpty() ? QVariant() : QVariant(e.column()), e.detail()});
+                const QVariant texto = c.valor("select pkg_erro.mensagem_erro($1, $2, $3, $4, $5, $6)",
+                                               {e.message(), e.sqlState(), e.constraint(), e.table(),
+                                                e.column().isEmpty() ? QVariant() : QVariant(e.column()), e.detail()});
                 EXPECT_EQ(texto.toString(), caso.usuario) << e.message().toStdString();
                 if (QByteArray(idioma) != "C") {
                     EXPECT_FALSE(e.message().contains(QLatin1String("violates"))) << "the server wrote in English";

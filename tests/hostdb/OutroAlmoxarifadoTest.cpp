@@ -24,14 +24,20 @@ protected:
     // "almoxarifado|empresa|endereco|pallet|cancelado"
     QString caixa(qlonglong id)
     {
-        return cenario->linhas("select codigo_almoxarifado, codigo_empresa, id_endereco_almoxarifado, id_pallet,"
-                               " cancelado from orvex_pcp.lote_entrada where id_lote_entrada = $1", {id}).value(0);
+        return cenario
+            ->linhas("select codigo_almoxarifado, codigo_empresa, id_endereco_almoxarifado, id_pallet,"
+                     " cancelado from orvex_pcp.lote_entrada where id_lote_entrada = $1",
+                     {id})
+            .value(0);
     }
     QString onde(qlonglong almox, const QVariant& endereco, const QVariant& pallet, int cancelado = 0)
     {
         return QStringList({QString::number(almox),
-                            cenario->valor("select codigo_empresa from orvex_mat.almoxarifado"
-                                           " where codigo_almoxarifado = $1", {almox}).toString(),
+                            cenario
+                                ->valor("select codigo_empresa from orvex_mat.almoxarifado"
+                                        " where codigo_almoxarifado = $1",
+                                        {almox})
+                                .toString(),
                             endereco.isNull() ? QStringLiteral("null") : endereco.toString(),
                             pallet.isNull() ? QStringLiteral("null") : pallet.toString(), QString::number(cancelado)})
             .join(QLatin1Char('|'));
@@ -39,9 +45,11 @@ protected:
     // The critique column of the box's comparison row ("null" when none).
     QString critica(qlonglong inv, qlonglong caixa, int contagem = 1)
     {
-        return cenario->linhas("select codigo_almoxarifado_contagem from orvex_pcp.temp_contagem_endereco_pallet"
-                               " where id_inventario = $1 and id_lote_entrada = $2 and numero_contagem = $3",
-                               {inv, caixa, contagem}).join(QLatin1Char(','));
+        return cenario
+            ->linhas("select codigo_almoxarifado_contagem from orvex_pcp.temp_contagem_endereco_pallet"
+                     " where id_inventario = $1 and id_lote_entrada = $2 and numero_contagem = $3",
+                     {inv, caixa, contagem})
+            .join(QLatin1Char(','));
     }
 
     qlonglong alm = 0, outro = 0, a1 = 0, a2 = 0, b1 = 0, pa = 0, pa2 = 0, pb = 0, prod = 0;
@@ -52,21 +60,33 @@ TEST_F(OutroAlmoxarifadoTest, APlaceOfAnotherStoreroomIsACritiqueTheFinalization
     Cenario& c = *cenario;
     struct Caso {
         const char* nome;
-        qlonglong almox;             // where the box is
-        QVariant endereco, pallet;   // its place
+        qlonglong almox;           // where the box is
+        QVariant endereco, pallet; // its place
         QVariant enderecoContado, palletContado;
-        QString critica;             // the comparison's critique
-        QString depois;              // the box after the finalization
+        QString critica; // the comparison's critique
+        QString depois;  // the box after the finalization
     };
     const QString nulo = QStringLiteral("null");
     const QString b = QString::number(outro);
     const Caso casos[] = {
-        {"a box of the other storeroom counted at its own address stays there", outro, b1, {}, b1, {}, b,
+        {"a box of the other storeroom counted at its own address stays there",
+         outro,
+         b1,
+         {},
+         b1,
+         {},
+         b,
          onde(outro, b1, {})},
         {"a box here counted on a pallet of the other storeroom is not moved onto it", alm, a1, pa, a1, pb, b,
          onde(alm, a1, pa)},
-        {"a box here counted at an address of the other storeroom is neither moved nor written off", alm, a1, {}, b1,
-         {}, b, onde(alm, a1, {})},
+        {"a box here counted at an address of the other storeroom is neither moved nor written off",
+         alm,
+         a1,
+         {},
+         b1,
+         {},
+         b,
+         onde(alm, a1, {})},
         {"a box here counted at another address here is moved", alm, a1, pa, a2, pa2, nulo, onde(alm, a2, pa2)},
         {"a box of the other storeroom found here returns here", outro, b1, pb, a1, pa, nulo, onde(alm, a1, pa)},
     };
@@ -123,14 +143,14 @@ TEST_F(OutroAlmoxarifadoTest, TheDatabaseKeepsABoxsAddressAndPalletInItsStoreroo
          "fk_lote_entrada_endereco_almox"},
         {"update orvex_pcp.lote_entrada set codigo_almoxarifado = " + QString::number(outro),
          "fk_lote_entrada_endereco_almox"},
-        {"update orvex_pcp.pallet set codigo_almoxarifado = " + QString::number(outro) +
-             " where id_pallet = " + QString::number(pa),
+        {"update orvex_pcp.pallet set codigo_almoxarifado = " + QString::number(outro)
+             + " where id_pallet = " + QString::number(pa),
          "fk_lote_entrada_pallet_almox"},
     };
     for (const Caso& caso : casos) {
         const QString sql = caso.sql.startsWith("update orvex_pcp.lote_entrada")
-                                ? caso.sql + " where id_lote_entrada = " + QString::number(cx)
-                                : caso.sql;
+            ? caso.sql + " where id_lote_entrada = " + QString::number(cx)
+            : caso.sql;
         EXPECT_TRUE(c.erro(sql).contains(caso.restricao)) << sql.toStdString() << " -> " << c.erro(sql).toStdString();
     }
     EXPECT_EQ(caixa(cx), onde(alm, a1, pa));

@@ -51,7 +51,8 @@ TEST_F(InconsistenciaContabilTest, WithoutACurrentCompanyEveryCompanysOpenFailur
     c.exec("select pkg_orvex.set_empresa(null)");
     c.exec("select pkg_inconsistencia_contabil.grava_inconsistencia()");
     const QStringList l = c.linhas("select codigo_empresa, documento from orvex_fis.inconsistencia_contabilizacao"
-                                   " where codigo_empresa in ($1, $2) order by documento", {uma, outra});
+                                   " where codigo_empresa in ($1, $2) order by documento",
+                                   {uma, outra});
     EXPECT_EQ(l, QStringList({QString::number(uma) + "|C1", QString::number(outra) + "|C2"}));
 }
 

@@ -62,12 +62,14 @@ protected:
     void daAcesso(qlonglong empresa)
     {
         cenario->exec("insert into orvex.permissao_empresa_usuario (usuario, codigo_empresa) values ($1, $2)"
-                      " on conflict do nothing", {login, empresa});
+                      " on conflict do nothing",
+                      {login, empresa});
     }
     qlonglong empresaDe(qlonglong almoxarifado)
     {
-        return cenario->valor("select codigo_empresa from orvex_mat.almoxarifado where codigo_almoxarifado = $1",
-                              {almoxarifado}).toLongLong();
+        return cenario
+            ->valor("select codigo_empresa from orvex_mat.almoxarifado where codigo_almoxarifado = $1", {almoxarifado})
+            .toLongLong();
     }
 
     std::unique_ptr<db::Database> usuario;

@@ -1,6 +1,6 @@
 #include "ClosedPort.h"
-#include "PathServer.h"
 #include "MakeRequest.h"
+#include "PathServer.h"
 #include "ScopedEnv.h"
 
 #include "http/Client.h"
@@ -16,14 +16,14 @@ namespace {
 class HttpClientTest : public ::testing::Test {
 protected:
     PathServer server;
-    http::Client client;   // declared after the server: closes its connections first
+    http::Client client; // declared after the server: closes its connections first
 };
 
 struct MethodCase {
     const char* name;
     http::Method method;
     std::string body;
-    bool contentType;   // the caller sets Content-Type
+    bool contentType; // the caller sets Content-Type
 };
 
 // One client for the whole table, so options of one request (a POST body)
@@ -88,11 +88,7 @@ TEST_F(HttpClientTest, RequestWithoutCredentialsSendsNoAuthorization)
 TEST_F(HttpClientTest, HeaderWithLineBreakIsRefusedAndNothingIsSent)
 {
     const std::vector<http::Header> bad = {
-        {"X-Injected", "a\r\nX-Evil: 1"},
-        {"X-Injected", "a\nb"},
-        {"X-Bad\r\nName", "1"},
-        {"X Bad", "1"},
-        {"", "1"},
+        {"X-Injected", "a\r\nX-Evil: 1"}, {"X-Injected", "a\nb"}, {"X-Bad\r\nName", "1"}, {"X Bad", "1"}, {"", "1"},
     };
     for (const http::Header& header : bad) {
         SCOPED_TRACE(header.name + " = " + header.value);
@@ -149,7 +145,8 @@ TEST_F(HttpClientTest, StatusBodyAndHeadersOfEveryReplyAreReturned)
     for (int status : {200, 201, 302, 400, 401, 403, 404, 414, 415, 500, 503, 511}) {
         SCOPED_TRACE(status);
         const std::string code = std::to_string(status);
-        const http::Response response = client.send(makeRequest(http::Method::Post, server.url("/status/" + code), "{}"));
+        const http::Response response =
+            client.send(makeRequest(http::Method::Post, server.url("/status/" + code), "{}"));
 
         EXPECT_EQ(response.status, status);
         EXPECT_EQ(response.body, "reply " + code);

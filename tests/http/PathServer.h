@@ -9,7 +9,10 @@
 //   anything else 200, body "ok"
 class PathServer : public LocalServer {
 public:
-    PathServer() : LocalServer([this](const auto& rq, auto& rs) { answer(rq, rs); }) {}
+    PathServer()
+        : LocalServer([this](const auto& rq, auto& rs) { answer(rq, rs); })
+    {
+    }
     PathServer(std::unique_ptr<httplib::Server> server, std::string scheme)
         : LocalServer([this](const auto& rq, auto& rs) { answer(rq, rs); }, std::move(server), std::move(scheme))
     {

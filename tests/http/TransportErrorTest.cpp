@@ -1,6 +1,6 @@
 #include "ClosedPort.h"
-#include "PathServer.h"
 #include "MakeRequest.h"
+#include "PathServer.h"
 #include "ScopedEnv.h"
 #include "SelfSignedCertificate.h"
 #include "TempDir.h"
@@ -74,7 +74,7 @@ TEST(HttpTransportError, FailuresAreClassifiedAndNeverShowThePassword)
          }},
         {"server never answers", http::TransportError::Kind::Timeout, CURLE_OPERATION_TIMEDOUT,
          [](http::Client& client) {
-             const PathServer server;   // its destructor releases the blocked handler
+             const PathServer server; // its destructor releases the blocked handler
              client.setTimeout(1s);
              return failureOf(client, postWithPassword(server.url("/block?token=abc")));
          }},

@@ -45,7 +45,7 @@ private:
 
 struct KindCase {
     const char* name;
-    const char* expression;   // one column "v"
+    const char* expression; // one column "v"
     json expected;
 };
 
@@ -91,8 +91,8 @@ TEST_F(DataSetConverterTest, EachColumnKindAndItsNullGiveTheirJsonForm)
 
 TEST_F(DataSetConverterTest, ColumnTypesTheTableDoesNotListStopTheConversion)
 {
-    for (const char* expression : {"gen_random_uuid()", "interval '1 day'", "'pg_class'::regclass::oid",
-                                   "ARRAY[1, 2]", "point(1, 2)", "TIME WITH TIME ZONE '10:00+03'"}) {
+    for (const char* expression : {"gen_random_uuid()", "interval '1 day'", "'pg_class'::regclass::oid", "ARRAY[1, 2]",
+                                   "point(1, 2)", "TIME WITH TIME ZONE '10:00+03'"}) {
         SCOPED_TRACE(expression);
         auto q = open(QStringLiteral("SELECT 1 AS ok, %1 AS \"V\"").arg(QString::fromUtf8(expression)));
         for (const bool asArray : {false, true}) {
@@ -110,7 +110,8 @@ TEST_F(DataSetConverterTest, ColumnTypesTheTableDoesNotListStopTheConversion)
 TEST_F(DataSetConverterTest, NumbersUseAPointAndNoFractionWhateverTheLocale)
 {
     ScopedNumericLocale locale("pt_BR.UTF-8");
-    auto q = open(QStringLiteral("SELECT 12::numeric AS a, 2.5::numeric AS b, 33.5::numeric AS c, 1234567.125::numeric AS d"));
+    auto q = open(
+        QStringLiteral("SELECT 12::numeric AS a, 2.5::numeric AS b, 33.5::numeric AS c, 1234567.125::numeric AS d"));
 
     const std::optional<json> row = TConverter::DataSet(q.get())->DataSetToJSONObject();
 
@@ -126,9 +127,10 @@ TEST_F(DataSetConverterTest, ArrayKeepsFieldOrderAndRowOrder)
     const std::optional<json> rows = TConverter::DataSet(q.get())->DataSetToJSONArray();
 
     ASSERT_TRUE(rows.has_value());
-    EXPECT_EQ(rows->dump(), R"([{"codigo_produto":"P1","quantidade":1,"peso":0.5},)"
-                            R"({"codigo_produto":"P2","quantidade":2,"peso":1},)"
-                            R"({"codigo_produto":"P3","quantidade":3,"peso":1.5}])");
+    EXPECT_EQ(rows->dump(),
+              R"([{"codigo_produto":"P1","quantidade":1,"peso":0.5},)"
+              R"({"codigo_produto":"P2","quantidade":2,"peso":1},)"
+              R"({"codigo_produto":"P3","quantidade":3,"peso":1.5}])");
 }
 
 TEST_F(DataSetConverterTest, ArrayReturnsToTheRowItStartedOn)

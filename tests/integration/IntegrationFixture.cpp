@@ -5,11 +5,11 @@
 
 namespace {
 
-const QString Reset = QStringLiteral(
-    "TRUNCATE orvex_mat.integracao_log, orvex_mat.integracao_recurso, orvex_mat.integracao_api,"
-    " orvex_pcp.inventario_codbar, orvex_pcp.inventario_contagem, orvex_pcp.inventario_produto,"
-    " orvex_pcp.inventario, orvex_pcp.lote_entrada, orvex_pcp.operacao_inventario, orvex_ven.produto,"
-    " orvex_mat.material, orvex_mat.unidade_medida, orvex_mat.almoxarifado, orvex_fis.empresa CASCADE");
+const QString Reset =
+    QStringLiteral("TRUNCATE orvex_mat.integracao_log, orvex_mat.integracao_recurso, orvex_mat.integracao_api,"
+                   " orvex_pcp.inventario_codbar, orvex_pcp.inventario_contagem, orvex_pcp.inventario_produto,"
+                   " orvex_pcp.inventario, orvex_pcp.lote_entrada, orvex_pcp.operacao_inventario, orvex_ven.produto,"
+                   " orvex_mat.material, orvex_mat.unidade_medida, orvex_mat.almoxarifado, orvex_fis.empresa CASCADE");
 
 } // namespace
 
@@ -29,13 +29,15 @@ void IntegrationFixture::SetUp()
 
     sessao = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
     // The module's connection logs in as an ordinary user, as a clerk's does.
-    sessao->setParams({QStringLiteral("SERVER NAME=") + QString::fromStdString(testlogin::connInfoUsuario(conninfo.toStdString())),
-                       QStringLiteral("USER NAME="),
-                       QStringLiteral("PASSWORD="), QStringLiteral("DEFAULT COMPANY=1")});
+    sessao->setParams({QStringLiteral("SERVER NAME=")
+                           + QString::fromStdString(testlogin::connInfoUsuario(conninfo.toStdString())),
+                       QStringLiteral("USER NAME="), QStringLiteral("PASSWORD="), QStringLiteral("DEFAULT COMPANY=1")});
     sessao->afterConnect = [](db::Database& d) { d.execute(QStringLiteral("SET ROLE ORVEX_USER")); };
     sessao->open();
 
-    ui::setExceptionHandler([this](const std::exception& error) { reported.push_back(QString::fromUtf8(error.what())); });
+    ui::setExceptionHandler([this](const std::exception& error) {
+        reported.push_back(QString::fromUtf8(error.what()));
+    });
 }
 
 void IntegrationFixture::TearDown()
@@ -76,8 +78,9 @@ double IntegrationFixture::api(const QString& nome, const std::optional<QString>
 
 double IntegrationFixture::recurso(double idApi, const QString& nome, const QString& servico)
 {
-    return scalar(QStringLiteral("INSERT INTO orvex_mat.integracao_recurso (id_integracao_api, nome_recurso, stored_procedure)"
-                                 " VALUES (:api, :nome, :servico) RETURNING id_integracao_recurso"),
+    return scalar(QStringLiteral(
+                      "INSERT INTO orvex_mat.integracao_recurso (id_integracao_api, nome_recurso, stored_procedure)"
+                      " VALUES (:api, :nome, :servico) RETURNING id_integracao_recurso"),
                   {idApi, nome, servico})
         .toDouble();
 }
@@ -115,44 +118,52 @@ void IntegrationFixture::inventario(double id, int almoxarifado, const QString& 
 
 double IntegrationFixture::inventarioProduto(double idInventario, double sequencial)
 {
-    return scalar(QStringLiteral("INSERT INTO orvex_pcp.inventario_produto (id_inventario_produto, id_inventario, sequencial_produto)"
-                                 " VALUES (nextval('orvex_pcp.sq_inventario_produto'), :inv, :seq)"
-                                 " RETURNING id_inventario_produto"),
-                  {idInventario, sequencial})
+    return scalar(
+               QStringLiteral(
+                   "INSERT INTO orvex_pcp.inventario_produto (id_inventario_produto, id_inventario, sequencial_produto)"
+                   " VALUES (nextval('orvex_pcp.sq_inventario_produto'), :inv, :seq)"
+                   " RETURNING id_inventario_produto"),
+               {idInventario, sequencial})
         .toDouble();
 }
 
-double IntegrationFixture::lote(double sequencial, int empresa, int almoxarifado, const QVariant& peso, double quantidade)
+double IntegrationFixture::lote(double sequencial, int empresa, int almoxarifado, const QVariant& peso,
+                                double quantidade)
 {
     const double caixa = m_nextCaixa++;
-    return scalar(QStringLiteral("INSERT INTO orvex_pcp.lote_entrada (numero_caixa, sequencial_produto, codigo_empresa,"
-                                 " codigo_almoxarifado, data_producao, data_etiqueta, peso, quantidade)"
-                                 " VALUES (:caixa, :seq, :empresa, :almox, DATE '2026-03-01', TIMESTAMP '2026-03-01 08:00',"
-                                 " :peso, :quantidade) RETURNING id_lote_entrada"),
+    return scalar(QStringLiteral(
+                      "INSERT INTO orvex_pcp.lote_entrada (numero_caixa, sequencial_produto, codigo_empresa,"
+                      " codigo_almoxarifado, data_producao, data_etiqueta, peso, quantidade)"
+                      " VALUES (:caixa, :seq, :empresa, :almox, DATE '2026-03-01', TIMESTAMP '2026-03-01 08:00',"
+                      " :peso, :quantidade) RETURNING id_lote_entrada"),
                   {caixa, sequencial, empresa, almoxarifado, peso, quantidade})
         .toDouble();
 }
 
 void IntegrationFixture::contagem(double idInventarioProduto, double idLote)
 {
-    exec(QStringLiteral("INSERT INTO orvex_pcp.inventario_contagem (id_inventario_produto, id_lote_entrada, numero_contagem)"
-                        " VALUES ($1, $2, 1)"),
+    exec(QStringLiteral(
+             "INSERT INTO orvex_pcp.inventario_contagem (id_inventario_produto, id_lote_entrada, numero_contagem)"
+             " VALUES ($1, $2, 1)"),
          {idInventarioProduto, idLote});
 }
 
-void IntegrationFixture::codbar(double idInventario, double sequencial, const QVariant& quantidade, const QVariant& peso)
+void IntegrationFixture::codbar(double idInventario, double sequencial, const QVariant& quantidade,
+                                const QVariant& peso)
 {
-    exec(QStringLiteral("INSERT INTO orvex_pcp.inventario_codbar (id_inventario, codbar, sequencial_produto, quantidade, peso)"
-                        " VALUES ($1, $2, $3, $4, $5)"),
+    exec(QStringLiteral(
+             "INSERT INTO orvex_pcp.inventario_codbar (id_inventario, codbar, sequencial_produto, quantidade, peso)"
+             " VALUES ($1, $2, $3, $4, $5)"),
          {idInventario, QStringLiteral("CB%1").arg(sequencial), sequencial, quantidade, peso});
 }
 
 std::vector<LogRow> IntegrationFixture::logRows()
 {
     db::Query q(admin.get());
-    q.setSql(QStringLiteral("SELECT id_integracao_log, id_integracao_recurso, identificador, chave, situacao, json_envio,"
-                            " json_retorno, mensagem_retorno, resolve_integracao, id_resolve_integracao"
-                            " FROM orvex_mat.integracao_log ORDER BY id_integracao_log"));
+    q.setSql(
+        QStringLiteral("SELECT id_integracao_log, id_integracao_recurso, identificador, chave, situacao, json_envio,"
+                       " json_retorno, mensagem_retorno, resolve_integracao, id_resolve_integracao"
+                       " FROM orvex_mat.integracao_log ORDER BY id_integracao_log"));
     q.open();
     std::vector<LogRow> rows;
     for (q.first(); !q.eof(); q.next()) {

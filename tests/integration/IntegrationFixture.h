@@ -60,11 +60,11 @@ protected:
     void codbar(double idInventario, double sequencial, const QVariant& quantidade, const QVariant& peso);
 
     std::vector<LogRow> logRows();
-    QVariantList recursoRow(double idRecurso);   // ponteiro_integracao, ultima_mensagem
+    QVariantList recursoRow(double idRecurso); // ponteiro_integracao, ultima_mensagem
 
-    std::unique_ptr<db::Database> sessao;   // alias Data_Base
+    std::unique_ptr<db::Database> sessao; // alias Data_Base
     std::unique_ptr<db::Database> admin;
-    std::vector<QString> reported;          // texts that reached the exception handler
+    std::vector<QString> reported; // texts that reached the exception handler
 
 private:
     double m_nextCaixa = 1;

@@ -52,17 +52,19 @@ protected:
     void SetUp() override
     {
         IntegrationFixture::SetUp();
-        idApi = api(Api, QString::fromStdString(server.url("/")), QStringLiteral("erp"), QStringLiteral("s3nh@-Secreta"));
+        idApi =
+            api(Api, QString::fromStdString(server.url("/")), QStringLiteral("erp"), QStringLiteral("s3nh@-Secreta"));
         idRecurso = recurso(idApi, QStringLiteral("Inventario"), Servico);
     }
 
-    Call call(TConexao& conexao, const QString& operacao = QStringLiteral("I"), const QString& metodoLog = QStringLiteral("I"),
-              const QString& jsonRetorno = QStringLiteral("N"), const QString& nomeApi = Api)
+    Call call(TConexao& conexao, const QString& operacao = QStringLiteral("I"),
+              const QString& metodoLog = QStringLiteral("I"), const QString& jsonRetorno = QStringLiteral("N"),
+              const QString& nomeApi = Api)
     {
         Call c;
         try {
-            c.result = conexao.RequestJson(nomeApi, operacao, Servico, QStringLiteral("42"), document, c.status, metodoLog,
-                                           jsonRetorno);
+            c.result = conexao.RequestJson(nomeApi, operacao, Servico, QStringLiteral("42"), document, c.status,
+                                           metodoLog, jsonRetorno);
         } catch (const EIntegracaoException& e) {
             c.threw = true;
             c.error = e.message();
@@ -80,7 +82,8 @@ protected:
     WebhookServer server;
     double idApi = 0;
     double idRecurso = 0;
-    const json document = json::parse(R"({"documento":"Inventario","operacao":"insert","id_integracao":42,"dados":{"a":"ção"}})");
+    const json document =
+        json::parse(R"({"documento":"Inventario","operacao":"insert","id_integracao":42,"dados":{"a":"ção"}})");
 };
 
 TEST_F(TConexaoTest, SendsTheDocumentWithHeadersAndCredentialsToOneSlash)
@@ -123,15 +126,12 @@ TEST_F(TConexaoTest, OperationLetterChoosesMethodAndLogWord)
     struct Case {
         const char* operacao;
         const char* metodoLog;
-        const char* method;   // "" = nothing sent
+        const char* method; // "" = nothing sent
         const char* word;
     };
     const std::vector<Case> cases = {
-        {"I", "D", "POST", "EXCLUSÃO"},
-        {"U", "U", "PUT", "ALTERAÇÃO"},
-        {"D", "D", "DELETE", "EXCLUSÃO"},
-        {"G", "G", "", "CONSULTA"},
-        {"X", "x", "", "PATCH"},
+        {"I", "D", "POST", "EXCLUSÃO"}, {"U", "U", "PUT", "ALTERAÇÃO"}, {"D", "D", "DELETE", "EXCLUSÃO"},
+        {"G", "G", "", "CONSULTA"},     {"X", "x", "", "PATCH"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.operacao);
@@ -243,7 +243,8 @@ TEST_F(TConexaoTest, ServerThatNeverAnswersTimesOutAsAFailure)
 
     ASSERT_TRUE(c.threw);
     EXPECT_LT(took, 30s) << "bounded by the time-out, not by the server";
-    EXPECT_TRUE(c.error.startsWith(QStringLiteral("O servidor da API TalvorenWebhooks não respondeu no tempo limite (")))
+    EXPECT_TRUE(
+        c.error.startsWith(QStringLiteral("O servidor da API TalvorenWebhooks não respondeu no tempo limite (")))
         << c.error.toStdString();
     const auto rows = logRows();
     ASSERT_EQ(rows.size(), 1u);
@@ -263,7 +264,8 @@ TEST_F(TConexaoTest, UntrustedCertificateIsRefused)
 
     ASSERT_TRUE(c.threw);
     EXPECT_TRUE(tls.received().empty()) << "nothing reaches an untrusted peer";
-    EXPECT_TRUE(c.error.startsWith(QStringLiteral("Não foi possível estabelecer uma conexão segura com o servidor da API")))
+    EXPECT_TRUE(
+        c.error.startsWith(QStringLiteral("Não foi possível estabelecer uma conexão segura com o servidor da API")))
         << c.error.toStdString();
     const auto rows = logRows();
     ASSERT_EQ(rows.size(), 1u);
@@ -337,18 +339,21 @@ TEST_F(TConexaoTest, InterpretedResultAndRawReply)
     struct Case {
         const char* body;
         const char* jsonRetorno;
-        const char* result;   // nullptr = fails with `error`
+        const char* result; // nullptr = fails with `error`
         const char* error;
         const char* situacao;
-        const char* mensagemRetorno;   // nullptr = the reply
+        const char* mensagemRetorno; // nullptr = the reply
     };
     const char* concluida = "Integração Concluida";
     const char* pendente = "Integração Pendente (Cliente)";
     const std::vector<Case> cases = {
         {R"({"status":"OK","message":"feito"})", "N", "OK", nullptr, concluida, nullptr},
-        {R"({"status":"Erro","message":"Produto 12 sem cadastro"})", "S", R"({"status":"Erro","message":"Produto 12 sem cadastro"})", nullptr, concluida, nullptr},
-        {R"({"dados":{"status":"x","message":"y"}})", "N", R"({"dados":{"status":"x","message":"y"}})", nullptr, pendente, nullptr},
-        {R"({"status":"Erro","message":"Produto 12 sem cadastro"})", "N", nullptr, "Produto 12 sem cadastro", pendente, "Produto 12 sem cadastro"},
+        {R"({"status":"Erro","message":"Produto 12 sem cadastro"})", "S",
+         R"({"status":"Erro","message":"Produto 12 sem cadastro"})", nullptr, concluida, nullptr},
+        {R"({"dados":{"status":"x","message":"y"}})", "N", R"({"dados":{"status":"x","message":"y"}})", nullptr,
+         pendente, nullptr},
+        {R"({"status":"Erro","message":"Produto 12 sem cadastro"})", "N", nullptr, "Produto 12 sem cadastro", pendente,
+         "Produto 12 sem cadastro"},
         {R"({"status":"ok","message":"minúsculo"})", "N", nullptr, "minúsculo", pendente, "minúsculo"},
     };
     for (const Case& k : cases) {
@@ -372,7 +377,8 @@ TEST_F(TConexaoTest, InterpretedResultAndRawReply)
         EXPECT_EQ(rows[0].jsonRetorno, QString::fromUtf8(k.body));
         EXPECT_EQ(rows[0].mensagemRetorno, QString::fromUtf8(k.mensagemRetorno ? k.mensagemRetorno : k.body));
         EXPECT_EQ(recursoRow(idRecurso)[1],
-                  QVariant(k.situacao == concluida ? QStringLiteral("Integração OK") : QStringLiteral("Integração com pendências")));
+                  QVariant(k.situacao == concluida ? QStringLiteral("Integração OK")
+                                                   : QStringLiteral("Integração com pendências")));
     }
 }
 
@@ -382,7 +388,8 @@ TEST_F(TConexaoTest, LaterCallSupersedesPendingRowAndLeavesTheResourceRow)
     ASSERT_FALSE(call().threw);
     const QVariantList recursoAntes = recursoRow(idRecurso);
     // Make a change of the resource row visible.
-    exec(QStringLiteral("UPDATE orvex_mat.integracao_recurso SET ponteiro_integracao = TIMESTAMP '2000-01-01 00:00:00'"));
+    exec(QStringLiteral(
+        "UPDATE orvex_mat.integracao_recurso SET ponteiro_integracao = TIMESTAMP '2000-01-01 00:00:00'"));
 
     ASSERT_FALSE(call().threw);
 
@@ -432,7 +439,8 @@ TEST_F(TConexaoTest, ApiWithoutUrlSendsAndLogsNothing)
         EXPECT_EQ(c.result, envelope(QStringLiteral("URL API não informado.")));
         EXPECT_EQ(c.status, -1);
     }
-    const Call unknown = call(QStringLiteral("I"), QStringLiteral("I"), QStringLiteral("N"), QStringLiteral("OutraApi"));
+    const Call unknown =
+        call(QStringLiteral("I"), QStringLiteral("I"), QStringLiteral("N"), QStringLiteral("OutraApi"));
     EXPECT_EQ(unknown.result, envelope(QStringLiteral("URL API não informado.")));
     EXPECT_TRUE(server.received().empty());
     EXPECT_TRUE(logRows().empty());
@@ -483,8 +491,9 @@ TEST_F(TConexaoTest, FailedConnectIsReportedAndTheDataModuleStillCreated)
 {
     ClosedPort closed;
     sessao->close();
-    sessao->setParams({QStringLiteral("SERVER NAME=host=127.0.0.1 port=%1 dbname=x connect_timeout=5").arg(closed.port()),
-                       QStringLiteral("USER NAME=erp"), QStringLiteral("PASSWORD=senha-do-banco")});
+    sessao->setParams(
+        {QStringLiteral("SERVER NAME=host=127.0.0.1 port=%1 dbname=x connect_timeout=5").arg(closed.port()),
+         QStringLiteral("USER NAME=erp"), QStringLiteral("PASSWORD=senha-do-banco")});
 
     TConexao conexao;
 
@@ -499,8 +508,9 @@ TEST_F(TConexaoTest, FailedConnectIsReportedAndTheDataModuleStillCreated)
 TEST_F(TConexaoTest, RetornaHeadJsonAndOperationWords)
 {
     TConexao conexao;
-    EXPECT_EQ(conexao.RetornaHeadJson(QStringLiteral("Inventario"), QStringLiteral("insert"), QStringLiteral("1234")).dump(),
-              R"({"documento":"Inventario","operacao":"insert","id_integracao":1234})");
+    EXPECT_EQ(
+        conexao.RetornaHeadJson(QStringLiteral("Inventario"), QStringLiteral("insert"), QStringLiteral("1234")).dump(),
+        R"({"documento":"Inventario","operacao":"insert","id_integracao":1234})");
     EXPECT_THROW(conexao.RetornaHeadJson(QStringLiteral("Inventario"), QStringLiteral("insert"), QStringLiteral("12a")),
                  EIntegracaoException);
 
@@ -540,8 +550,8 @@ TEST_F(TConexaoTest, ReceiverRepliesAreDecodedKeptAndShownReadable)
     struct Case {
         const char* name;
         webhook::Options options;
-        std::optional<QString> result;   // none: fails
-        std::optional<QString> shown;    // exact result or error; none: only bounded
+        std::optional<QString> result; // none: fails
+        std::optional<QString> shown;  // exact result or error; none: only bounded
         const char* situacao;
         const char* ultimaMensagem;
     };
@@ -565,8 +575,9 @@ TEST_F(TConexaoTest, ReceiverRepliesAreDecodedKeptAndShownReadable)
              o.failStatus = 502;
              o.body = webhook::Body::Html;
          }),
-         QStringLiteral("502 : 502 Bad Gateway webhook-receiver"), QStringLiteral("502 : 502 Bad Gateway webhook-receiver"),
-         "Integração Pendente (Servidor)", "Integração com pendências"},
+         QStringLiteral("502 : 502 Bad Gateway webhook-receiver"),
+         QStringLiteral("502 : 502 Bad Gateway webhook-receiver"), "Integração Pendente (Servidor)",
+         "Integração com pendências"},
         {"large error body", options([](auto& o) {
              o.failStatus = 500;
              o.body = webhook::Body::Large;
@@ -622,7 +633,8 @@ TEST_F(TConexaoTest, SuccessAfterPendingFailuresSaysSoInTheResourceRow)
         const auto peer = receiver(failing);
         ASSERT_FALSE(call().threw);
     }
-    exec(QStringLiteral("UPDATE orvex_mat.integracao_recurso SET ponteiro_integracao = TIMESTAMP '2000-01-01 00:00:00'"));
+    exec(QStringLiteral(
+        "UPDATE orvex_mat.integracao_recurso SET ponteiro_integracao = TIMESTAMP '2000-01-01 00:00:00'"));
     const auto peer = receiver({});
 
     const Call c = call();
@@ -644,14 +656,15 @@ TEST_F(TConexaoTest, StoredUrlIsTrimmedAndAnInvalidOneIsNamed)
     const QString base = QString::fromStdString(peer->url(""));
     struct Case {
         QString url;
-        std::optional<QString> error;   // none: the call goes through
+        std::optional<QString> error; // none: the call goes through
     };
     const QString address = base + QStringLiteral("/api inventario/") + Servico;
     const std::vector<Case> cases = {
         {QStringLiteral(" \t") + base + QStringLiteral("/ \r\n"), std::nullopt},
         {base + QStringLiteral("/api inventario"),
          QStringLiteral("A URL cadastrada para a API TalvorenWebhooks não é válida: \"%1\"").arg(address)},
-        {QString(base).replace(QStringLiteral("://"), QStringLiteral("://erp:s3nh@-Secreta@")) + QStringLiteral("/api inventario"),
+        {QString(base).replace(QStringLiteral("://"), QStringLiteral("://erp:s3nh@-Secreta@"))
+             + QStringLiteral("/api inventario"),
          QStringLiteral("A URL cadastrada para a API TalvorenWebhooks não é válida: \"%1\"").arg(address)},
     };
     for (const Case& k : cases) {
@@ -683,8 +696,8 @@ TEST_F(TConexaoTest, StoredUrlIsTrimmedAndAnInvalidOneIsNamed)
 TEST_F(TConexaoTest, CallIsLoggedUnderTheResourceOfItsOwnApi)
 {
     const auto peer = receiver({});
-    const double outraApi = api(QStringLiteral("OutraApi"), QString::fromStdString(peer->url("/")), QStringLiteral("erp"),
-                                QStringLiteral("s3nh@-Secreta"));
+    const double outraApi = api(QStringLiteral("OutraApi"), QString::fromStdString(peer->url("/")),
+                                QStringLiteral("erp"), QStringLiteral("s3nh@-Secreta"));
     const double outroRecurso = recurso(outraApi, QStringLiteral("Inventario"), Servico);
 
     const Call c = call(QStringLiteral("I"), QStringLiteral("I"), QStringLiteral("N"), QStringLiteral("OutraApi"));

@@ -88,13 +88,15 @@ TEST_F(TInventarioTest, PostsTheInventoryDocument)
 // latest count.
 TEST_F(TInventarioTest, EachBoxPostsOnceForTheAppliedCount)
 {
-    exec(QStringLiteral("INSERT INTO orvex_pcp.inventario_contagem (id_inventario_produto, id_lote_entrada, numero_contagem)"
-                        " SELECT ic.id_inventario_produto, ic.id_lote_entrada, 2 FROM orvex_pcp.inventario_contagem ic"
-                        " JOIN orvex_pcp.inventario_produto ip ON ip.id_inventario_produto = ic.id_inventario_produto"
-                        " WHERE ip.id_inventario = 501 AND ip.sequencial_produto = 1001"
-                        " ORDER BY ic.id_lote_entrada LIMIT 2"));
-    exec(QStringLiteral("INSERT INTO orvex_pcp.inventario_codbar (id_inventario, codbar, sequencial_produto, quantidade,"
-                        " peso, numero_contagem) VALUES (501, 'CB2', 1004, 1, 4, 2)"));
+    exec(QStringLiteral(
+        "INSERT INTO orvex_pcp.inventario_contagem (id_inventario_produto, id_lote_entrada, numero_contagem)"
+        " SELECT ic.id_inventario_produto, ic.id_lote_entrada, 2 FROM orvex_pcp.inventario_contagem ic"
+        " JOIN orvex_pcp.inventario_produto ip ON ip.id_inventario_produto = ic.id_inventario_produto"
+        " WHERE ip.id_inventario = 501 AND ip.sequencial_produto = 1001"
+        " ORDER BY ic.id_lote_entrada LIMIT 2"));
+    exec(
+        QStringLiteral("INSERT INTO orvex_pcp.inventario_codbar (id_inventario, codbar, sequencial_produto, quantidade,"
+                       " peso, numero_contagem) VALUES (501, 'CB2', 1004, 1, 4, 2)"));
     const struct {
         QVariant aplicada; // count of the recorded adjustment, null: none
         const char* itens;
@@ -110,15 +112,17 @@ TEST_F(TInventarioTest, EachBoxPostsOnceForTheAppliedCount)
         SCOPED_TRACE(c.aplicada.toString().toStdString());
         exec(QStringLiteral("DELETE FROM orvex_pcp.ajuste_estoque_inventario WHERE id_inventario = 501"));
         if (!c.aplicada.isNull())
-            exec(QStringLiteral("INSERT INTO orvex_pcp.ajuste_estoque_inventario (id_inventario, numero_contagem, tipo_ajuste,"
-                                " data_ajuste) VALUES (501, $1, 'C', now())"),
+            exec(QStringLiteral(
+                     "INSERT INTO orvex_pcp.ajuste_estoque_inventario (id_inventario, numero_contagem, tipo_ajuste,"
+                     " data_ajuste) VALUES (501, $1, 'C', now())"),
                  {c.aplicada});
         TInventario inventario;
         ASSERT_EQ(inventario.Post_Inventario(QStringLiteral("501"), QStringLiteral("I"), QStringLiteral("N")),
                   QStringLiteral("OK"));
         const auto received = server.received();
         ASSERT_FALSE(received.empty());
-        EXPECT_NE(received.back().body.find(std::string(R"("itens":)") + c.itens), std::string::npos) << received.back().body;
+        EXPECT_NE(received.back().body.find(std::string(R"("itens":)") + c.itens), std::string::npos)
+            << received.back().body;
     }
     exec(QStringLiteral("DELETE FROM orvex_pcp.ajuste_estoque_inventario WHERE id_inventario = 501"));
 }
@@ -222,15 +226,15 @@ TEST_F(TInventarioTest, PostingInsideTheSessionTransactionSeesItAndItsLogSurvive
     {
         db::Transaction transaction(*sessao, db::Transaction::Own);
         // A change of the caller's transaction, not yet committed, is posted.
-        sessao->execute(QStringLiteral("UPDATE orvex_pcp.inventario SET data = date '2026-03-15' WHERE id_inventario = 501"));
+        sessao->execute(
+            QStringLiteral("UPDATE orvex_pcp.inventario SET data = date '2026-03-15' WHERE id_inventario = 501"));
         TInventario inventario;
         result = inventario.Post_Inventario(QStringLiteral("501"), QStringLiteral("I"), QStringLiteral("N"));
         transaction.rollback();
     }
     EXPECT_EQ(result, QStringLiteral("recusado"));
     ASSERT_EQ(server.received().size(), 1u);
-    EXPECT_NE(server.received()[0].body.find(R"("data":"2026-03-15 00:00:00")"),
-              std::string::npos);
+    EXPECT_NE(server.received()[0].body.find(R"("data":"2026-03-15 00:00:00")"), std::string::npos);
     EXPECT_EQ(logRows().size(), 1u);
 }
 

@@ -9,7 +9,7 @@ namespace {
 TEST(TextoResposta, ReplyIsDecodedByItsDeclaredCharset)
 {
     struct Case {
-        const char* contentType;   // nullptr: none
+        const char* contentType; // nullptr: none
         std::string body;
         QString text;
     };
@@ -40,13 +40,15 @@ TEST(TextoResposta, ReadableTextIsShortAndWithoutMarkup)
         QString readable;
     };
     const std::vector<Case> cases = {
-        {"HTML page", QStringLiteral("<!DOCTYPE html>\n<html><head><title>T</title><style>p{}</style></head>"
-                                     "<body><script>x()</script><!-- c --><h1>Erro &amp; falha</h1>\n\n"
-                                     "<p>Tente&nbsp;de novo &#8212; &#x41;&lt;</p></body></html>"),
+        {"HTML page",
+         QStringLiteral("<!DOCTYPE html>\n<html><head><title>T</title><style>p{}</style></head>"
+                        "<body><script>x()</script><!-- c --><h1>Erro &amp; falha</h1>\n\n"
+                        "<p>Tente&nbsp;de novo &#8212; &#x41;&lt;</p></body></html>"),
          QStringLiteral("Erro & falha Tente de novo — A<")},
         {"page with only a title", QStringLiteral("<html><head><title>504 Gateway Time-out</title></head></html>"),
          QStringLiteral("504 Gateway Time-out")},
-        {"JSON is left as it is", QStringLiteral(R"({"message":"<b>x</b>"})"), QStringLiteral(R"({"message":"<b>x</b>"})")},
+        {"JSON is left as it is", QStringLiteral(R"({"message":"<b>x</b>"})"),
+         QStringLiteral(R"({"message":"<b>x</b>"})")},
         {"at the limit", longo, longo},
         {"over the limit", longo + u'b', longo + QStringLiteral("…")},
         {"cut before half a character", QString(LimiteTextoLegivel - 1, u'a') + emoji,
@@ -57,7 +59,8 @@ TEST(TextoResposta, ReadableTextIsShortAndWithoutMarkup)
         EXPECT_EQ(TextoLegivel(c.text), c.readable);
     }
     EXPECT_EQ(TextoDeStatus(500, QString()), QStringLiteral("500"));
-    EXPECT_EQ(TextoDeStatus(502, QStringLiteral("<html><body> Bad Gateway </body></html>")), QStringLiteral("502 : Bad Gateway"));
+    EXPECT_EQ(TextoDeStatus(502, QStringLiteral("<html><body> Bad Gateway </body></html>")),
+              QStringLiteral("502 : Bad Gateway"));
 }
 
 } // namespace

@@ -11,7 +11,10 @@
 // server is destroyed.
 class WebhookServer : public LocalServer {
 public:
-    WebhookServer() : LocalServer([this](const auto& rq, auto& rs) { answer(rq, rs); }) {}
+    WebhookServer()
+        : LocalServer([this](const auto& rq, auto& rs) { answer(rq, rs); })
+    {
+    }
     WebhookServer(std::unique_ptr<httplib::Server> server, std::string scheme)
         : LocalServer([this](const auto& rq, auto& rs) { answer(rq, rs); }, std::move(server), std::move(scheme))
     {

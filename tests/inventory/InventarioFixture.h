@@ -1,15 +1,15 @@
 #pragma once
 
-#include "TestDatabase.h"
 #include "ModuleSession.h"
+#include "TestDatabase.h"
 #include "db/Database.h"
 #include "db/Query.h"
 #include "forms/dialogs/SearchDialogs.h"
 #include "inventory/register/TF_Inventario.h"
 #include "inventory/register/TF_InventarioDetalhe.h"
 #include "session/DataModuleLibrary.h"
-#include "ui/ScriptedInteraction.h"
 #include "ui/Guard.h"
+#include "ui/ScriptedInteraction.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -43,8 +43,9 @@ protected:
                             " values ($1, 1), ($1, 2) on conflict do nothing"),
              {usuario()});
         sudo(QStringLiteral("delete from orvex.permissao_usuario where usuario = $1"), {usuario()});
-        admin("insert into orvex_pcp.parametros (codigo_empresa, utiliza_data_base_inventario) values (1, 1), (2, 0)"
-              " on conflict (codigo_empresa) do update set utiliza_data_base_inventario = excluded.utiliza_data_base_inventario");
+        admin(
+            "insert into orvex_pcp.parametros (codigo_empresa, utiliza_data_base_inventario) values (1, 1), (2, 0)"
+            " on conflict (codigo_empresa) do update set utiliza_data_base_inventario = excluded.utiliza_data_base_inventario");
         admin("insert into orvex_pcp.setor_industria (id_setor_industria, descricao) values (1, 'Estoque')"
               " on conflict do nothing");
         admin("insert into orvex_pcp.motivo_bloqueio (id_motivo_bloqueio, descricao, tipo) values"
@@ -55,7 +56,8 @@ protected:
         ui::setExceptionHandler([this](const std::exception& e) { errors << QString::fromUtf8(e.what()); });
 
         hoje = QDate::fromString(scalar("select current_date").toString(), Qt::ISODate);
-        b = scalar("select coalesce(max(codigo_almoxarifado), 0)::bigint / 10 + 1 from orvex_mat.almoxarifado").toLongLong();
+        b = scalar("select coalesce(max(codigo_almoxarifado), 0)::bigint / 10 + 1 from orvex_mat.almoxarifado")
+                .toLongLong();
         if (b < 100)
             b = 100;
     }
@@ -112,9 +114,10 @@ protected:
                        bool ativo = true)
     {
         const qlonglong codigo = b * 10 + k;
-        sudo(QStringLiteral("insert into orvex_pcp.operacao_inventario (codigo_operacao, descricao, tipo_operacao, ativo,"
-                            " realizar_contagem_endereco, id_setor_industria, id_motivo_bloqueio, id_motivo_desbloqueio)"
-                            " values ($1, $2, $3, $4, $5, $6, $7, $8)"),
+        sudo(QStringLiteral(
+                 "insert into orvex_pcp.operacao_inventario (codigo_operacao, descricao, tipo_operacao, ativo,"
+                 " realizar_contagem_endereco, id_setor_industria, id_motivo_bloqueio, id_motivo_desbloqueio)"
+                 " values ($1, $2, $3, $4, $5, $6, $7, $8)"),
              {codigo, QStringLiteral("Operação %1").arg(codigo), tipo, ativo ? 1 : 0, endereco ? 1 : 0,
               setor ? QVariant(1) : QVariant(), setor ? QVariant(1) : QVariant(), setor ? QVariant(2) : QVariant()});
         return codigo;
@@ -122,12 +125,14 @@ protected:
     qlonglong motivo(int k, const QString& tipo, bool ativo = true)
     {
         const qlonglong id = b * 10 + k;
-        sudo(QStringLiteral("insert into orvex_pcp.motivo_inventario (id_motivo_inventario, descricao, tipo_operacao, ativo)"
-                            " values ($1, $2, $3, $4)"),
+        sudo(QStringLiteral(
+                 "insert into orvex_pcp.motivo_inventario (id_motivo_inventario, descricao, tipo_operacao, ativo)"
+                 " values ($1, $2, $3, $4)"),
              {id, QStringLiteral("Motivo %1").arg(id), tipo, ativo ? 1 : 0});
         return id;
     }
-    qlonglong inventario(qlonglong almox, qlonglong operacao, int situacao = 0, const QString& tipo = QStringLiteral("I"))
+    qlonglong inventario(qlonglong almox, qlonglong operacao, int situacao = 0,
+                         const QString& tipo = QStringLiteral("I"))
     {
         const qlonglong id = scalar("select nextval('orvex_pcp.sq_inventario')").toLongLong();
         // Prepared state, in any situation: the superuser writes it.
@@ -142,24 +147,27 @@ protected:
     qlonglong camara(int k = 0)
     {
         const qlonglong id = b * 10 + k;
-        sudo(QStringLiteral("insert into orvex_mat.camara (id_camara, codigo_camara, descricao, posicao_rua, tamanho_rua,"
-                            " posicao_coluna, tamanho_coluna, posicao_nivel, tamanho_nivel)"
-                            " values ($1, $1, $2, 2, 2, 6, 2, 9, 1)"),
+        sudo(QStringLiteral(
+                 "insert into orvex_mat.camara (id_camara, codigo_camara, descricao, posicao_rua, tamanho_rua,"
+                 " posicao_coluna, tamanho_coluna, posicao_nivel, tamanho_nivel)"
+                 " values ($1, $1, $2, 2, 2, 6, 2, 9, 1)"),
              {id, QStringLiteral("Câmara %1").arg(id)});
         return id;
     }
     qlonglong endereco(qlonglong almox, qlonglong camara, int busca, const QString& descricao)
     {
         const qlonglong id = b * 1000 + busca;
-        sudo(QStringLiteral("insert into orvex_mat.endereco_almoxarifado (id_endereco_almoxarifado, codigo_almoxarifado,"
-                            " busca, descricao, id_camara) values ($1, $2, $3, $4, $5)"),
-             {id, almox, busca, descricao, camara});
+        sudo(
+            QStringLiteral("insert into orvex_mat.endereco_almoxarifado (id_endereco_almoxarifado, codigo_almoxarifado,"
+                           " busca, descricao, id_camara) values ($1, $2, $3, $4, $5)"),
+            {id, almox, busca, descricao, camara});
         return id;
     }
     void unidadeMaterial()
     {
         admin("insert into orvex_mat.unidade_medida values ('CX', 'Caixa') on conflict do nothing");
-        admin("insert into orvex_mat.material (codigo_material, descricao) values (1, 'Carnes') on conflict do nothing");
+        admin(
+            "insert into orvex_mat.material (codigo_material, descricao) values (1, 'Carnes') on conflict do nothing");
     }
     // Product b*100+k with the code of the same digits.
     qlonglong produto(int k)
@@ -174,10 +182,11 @@ protected:
     qlonglong lote(qlonglong produto, qlonglong almox, const QVariant& endereco, int k)
     {
         const qlonglong caixa = b * 100000 + k;
-        return sudoScalar(QStringLiteral("insert into orvex_pcp.lote_entrada (numero_caixa, sequencial_produto, codigo_empresa,"
-                                     " codigo_almoxarifado, id_endereco_almoxarifado, data_producao, data_etiqueta)"
-                                     " values ($1, $2, 1, $3, $4, current_date - 10, now()) returning id_lote_entrada"),
-                      {caixa, produto, almox, endereco})
+        return sudoScalar(QStringLiteral(
+                              "insert into orvex_pcp.lote_entrada (numero_caixa, sequencial_produto, codigo_empresa,"
+                              " codigo_almoxarifado, id_endereco_almoxarifado, data_producao, data_etiqueta)"
+                              " values ($1, $2, 1, $3, $4, current_date - 10, now()) returning id_lote_entrada"),
+                          {caixa, produto, almox, endereco})
             .toLongLong();
     }
     qlonglong inventarioProduto(qlonglong inventario, qlonglong produto)
@@ -192,8 +201,9 @@ protected:
     // Releases count contagem of the inventory.
     void libera(qlonglong inv, int contagem)
     {
-        sudo(QStringLiteral("insert into orvex_pcp.controle_contagem_inventario (id_inventario, numero_contagem_liberada,"
-                            " data_liberacao, usuario_liberacao) values ($1, $2, now(), 'TESTE')"),
+        sudo(QStringLiteral(
+                 "insert into orvex_pcp.controle_contagem_inventario (id_inventario, numero_contagem_liberada,"
+                 " data_liberacao, usuario_liberacao) values ($1, $2, now(), 'TESTE')"),
              {inv, contagem});
     }
 

@@ -10,7 +10,8 @@ protected:
     void SetUp() override
     {
         InventarioFixture::SetUp();
-        admin("insert into orvex_mat.unidade_medida values ('KG', 'Quilograma'), ('CX', 'Caixa') on conflict do nothing");
+        admin(
+            "insert into orvex_mat.unidade_medida values ('KG', 'Quilograma'), ('CX', 'Caixa') on conflict do nothing");
         admin("insert into orvex_mat.material (codigo_material, descricao, aplicacao_direta) values"
               " (1, 'Carnes', 0), (2, 'Embalagens', 1) on conflict do nothing");
     }
@@ -27,13 +28,15 @@ protected:
     {
         const qlonglong id = lote(produto, almox, QVariant(), k);
         sudo(QStringLiteral("update orvex_pcp.lote_entrada set peso = $2 where id_lote_entrada = $1"), {id, peso});
-        return scalar(QStringLiteral("select numero_caixa from orvex_pcp.lote_entrada where id_lote_entrada = $1"), {id})
+        return scalar(QStringLiteral("select numero_caixa from orvex_pcp.lote_entrada where id_lote_entrada = $1"),
+                      {id})
             .toLongLong();
     }
     void leitura(qlonglong inv, const QString& codbar, const QVariant& produto, double peso, int contagem = 1)
     {
-        sudo(QStringLiteral("insert into orvex_pcp.inventario_codbar (id_inventario, codbar, sequencial_produto,"
-                            " quantidade, peso, numero_contagem, maquina_leitura) values ($1, $2, $3, 1, $4, $5, 'EST01')"),
+        sudo(QStringLiteral(
+                 "insert into orvex_pcp.inventario_codbar (id_inventario, codbar, sequencial_produto,"
+                 " quantidade, peso, numero_contagem, maquina_leitura) values ($1, $2, $3, 1, $4, $5, 'EST01')"),
              {inv, codbar, produto, peso, contagem});
     }
     // A started inventory of storeroom k with count 1 released and every case:

@@ -21,13 +21,23 @@ void criaLogin(const std::string& superConnInfo, const std::string& nome, const 
     // Roles belong to the cluster and programs run in parallel: one creates.
     const std::string sql = "DO $$ BEGIN"
                             " PERFORM pg_advisory_xact_lock(hashtext('inv_balconista'));"
-                            " IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '" + nome + "') THEN"
-                            "   CREATE ROLE " + nome + " LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE PASSWORD '" + senha + "';"
-                            "   GRANT " + papel + " TO " + nome + ";"
-                            // the session limits every users' and stations' login carries (installs would set them)
-                            "   ALTER ROLE " + nome + " SET lock_timeout = '30s';"
-                            "   ALTER ROLE " + nome + " SET idle_in_transaction_session_timeout = '5min';"
-                            " END IF; END $$";
+                            " IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '"
+        + nome
+        + "') THEN"
+          "   CREATE ROLE "
+        + nome + " LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE PASSWORD '" + senha
+        + "';"
+          "   GRANT "
+        + papel + " TO " + nome
+        + ";"
+          // the session limits every users' and stations' login carries (installs would set them)
+          "   ALTER ROLE "
+        + nome
+        + " SET lock_timeout = '30s';"
+          "   ALTER ROLE "
+        + nome
+        + " SET idle_in_transaction_session_timeout = '5min';"
+          " END IF; END $$";
     std::unique_ptr<PGresult, decltype(&PQclear)> r(PQexec(c.get(), sql.c_str()), &PQclear);
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
         throw std::runtime_error(std::string("creating the test login: ") + PQresultErrorMessage(r.get()));

@@ -32,7 +32,8 @@ public:
         for (const auto& [name, value] : rows) {
             const std::string n = std::to_string(order++);
             const char* values[] = {name.c_str(), value.c_str(), n.c_str()};
-            PGresult* r = PQexecParams(m_conn, "insert into orvex.orvex_session (name, c_value, n_value) values ($1, $2, $3)",
+            PGresult* r = PQexecParams(m_conn,
+                                       "insert into orvex.orvex_session (name, c_value, n_value) values ($1, $2, $3)",
                                        3, nullptr, values, nullptr, nullptr, 0);
             EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
             PQclear(r);
@@ -50,7 +51,8 @@ public:
     void exec(const char* sql)
     {
         PGresult* r = PQexec(m_conn, sql);
-        EXPECT_TRUE(PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK) << PQresultErrorMessage(r);
+        EXPECT_TRUE(PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK)
+            << PQresultErrorMessage(r);
         PQclear(r);
     }
 

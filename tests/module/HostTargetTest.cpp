@@ -32,8 +32,8 @@ std::map<std::string, std::string> lidas(const QString& conninfo)
 TEST(HostTarget, ValuesThatNeedQuotingReachTheModuleExactly)
 {
     struct Case {
-        const char* conninfo;   // as the host is started with it
-        std::string dbname;     // what libpq reads from it
+        const char* conninfo; // as the host is started with it
+        std::string dbname;   // what libpq reads from it
     };
     const Case cases[] = {
         {"host=/tmp/pg port=5432 dbname='inv entario' user=estoque password=x", "inv entario"},

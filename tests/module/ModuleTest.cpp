@@ -22,7 +22,10 @@ namespace {
 
 class ModuleTest : public ::testing::Test {
 protected:
-    ModuleTest() : host("ModuleTest") {}
+    ModuleTest()
+        : host("ModuleTest")
+    {
+    }
     void TearDown() override { module::libExit(); }
 
     int language() const { return DataModule_Library->siLangDispatcher_Main->activeLanguage(); }
@@ -48,7 +51,8 @@ TEST_F(ModuleTest, LoadSyncAndExitMoveThroughTheStates)
     EXPECT_EQ(module::state(), module::State::Synchronised);
     EXPECT_EQ(DataModule_Library->Database1->handle(), host.get());
     EXPECT_FALSE(DataSetAlterado(nullptr));
-    EXPECT_EQ(UsuarioOracle().toStdString(), host.scalar("select session_user")) << "statements run on the host's session";
+    EXPECT_EQ(UsuarioOracle().toStdString(), host.scalar("select session_user"))
+        << "statements run on the host's session";
 
     module::libExit();
     EXPECT_EQ(module::state(), module::State::Released);
@@ -169,8 +173,9 @@ TEST_F(ModuleTest, ClockCheckAllowsExactlyThreeHours)
         qint64 localMinusServer;
         bool opens;
     };
-    const std::vector<Case> cases{{0, true}, {3 * 3600, true}, {-3 * 3600, true}, {3 * 3600 + 1, false},
-                                  {-3 * 3600 - 1, false}, {5 * 86400, false}};
+    const std::vector<Case> cases{
+        {0, true},         {3 * 3600, true}, {-3 * 3600, true}, {3 * 3600 + 1, false}, {-3 * 3600 - 1, false},
+        {5 * 86400, false}};
     for (const Case& c : cases) {
         // The server's clock is read after the local one is fixed: the
         // local clock follows it exactly.

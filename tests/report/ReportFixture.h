@@ -21,8 +21,8 @@ class ReportFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const std::string conninfo = testsupport::suiteDatabase(
-            ::testing::UnitTest::GetInstance()->current_test_suite()->name());
+        const std::string conninfo =
+            testsupport::suiteDatabase(::testing::UnitTest::GetInstance()->current_test_suite()->name());
         database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
         database->setParams({QStringLiteral("SERVER NAME=") + QString::fromStdString(conninfo)});
         database->open();

@@ -49,7 +49,8 @@ std::unique_ptr<Report> listagem(db::Query* q)
 QList<int> ids(const QString& page)
 {
     QList<int> out;
-    static const QRegularExpression line(QStringLiteral("^\\s*(\\d+)\\s+Item \\d+"), QRegularExpression::MultilineOption);
+    static const QRegularExpression line(QStringLiteral("^\\s*(\\d+)\\s+Item \\d+"),
+                                         QRegularExpression::MultilineOption);
     for (auto it = line.globalMatch(page); it.hasNext();)
         out << it.next().captured(1).toInt();
     return out;
@@ -104,9 +105,10 @@ TEST_F(ReportTest, StretchingTextsGrowTheirLineAndPushTheNextLinesDownAndOver)
     // Every tenth name is long enough for several lines of its 60 mm column.
     auto q = std::make_unique<db::Query>();
     q->setDatabaseName(QStringLiteral("Data_Base"));
-    q->setSql(QStringLiteral("select g::int4 as id, case when g % 10 = 0 then repeat('palavra longa ', 30) || 'termo' || g"
-                             " else 'Item ' || g end as nome, g * 1234.5 as valor, date '2026-01-02' + g as dia"
-                             " from generate_series(1, 120) g order by g"));
+    q->setSql(
+        QStringLiteral("select g::int4 as id, case when g % 10 = 0 then repeat('palavra longa ', 30) || 'termo' || g"
+                       " else 'Item ' || g end as nome, g * 1234.5 as valor, date '2026-01-02' + g as dia"
+                       " from generate_series(1, 120) g order by g"));
     q->open();
     auto r = listagem(q.get());
     auto* nome = static_cast<DataText*>(r->findElement("nome"));
@@ -184,7 +186,9 @@ TEST_F(ReportTest, GroupsRepeatTheirHeaderOnANewPageAndCloseWithTheirFooter)
     const int campoGrupo = q->fieldByName("GRUPO").index();
     const int campoValor = q->fieldByName("VALOR").index();
     g.addHeader(6).add<ComputedText>("cabGrupo", QRectF(0, 0, 100, 6), [&](const PrintContext& c) {
-        return QStringLiteral("Grupo %1%2").arg(q->valueAt(c.row, campoGrupo).toInt()).arg(c.reprinted ? " (cont.)" : "");
+        return QStringLiteral("Grupo %1%2")
+            .arg(q->valueAt(c.row, campoGrupo).toInt())
+            .arg(c.reprinted ? " (cont.)" : "");
     });
     g.addFooter(6).add<ComputedText>("soma", QRectF(0, 0, 120, 6), [&](const PrintContext& c) {
         double s = 0;
@@ -203,7 +207,8 @@ TEST_F(ReportTest, GroupsRepeatTheirHeaderOnANewPageAndCloseWithTheirFooter)
     EXPECT_EQ(pages[1].mid(cont, 15), "Grupo 1 (cont.)") << pages[1].toStdString();
     EXPECT_LT(cont, pages[1].indexOf("Item 12")) << "the repeated header comes first";
     // The group column prints on a group's first line and on a page's first line only.
-    static const QRegularExpression linhaComGrupo(QStringLiteral("^\\s*1\\s+Item"), QRegularExpression::MultilineOption);
+    static const QRegularExpression linhaComGrupo(QStringLiteral("^\\s*1\\s+Item"),
+                                                  QRegularExpression::MultilineOption);
     EXPECT_EQ(pages[0].count(linhaComGrupo), 1);
     EXPECT_EQ(pages[1].count(linhaComGrupo), 1);
     EXPECT_TRUE(pages.last().contains("Total do grupo: 314.797,50")) << "sum of group 2";

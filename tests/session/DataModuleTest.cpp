@@ -106,7 +106,6 @@ TEST_F(GridTextsTest, UnreadableFileIsReportedAndTheModuleStillCreated)
     EXPECT_NE(dm.Database1, nullptr);
 }
 
-
 TEST_F(GridTextsTest, GridsTakeTheirTextsFromTheFileWhileTheModuleLives)
 {
     QFile f(QDir(dir.path()).filePath("traducaodevexpress.ini"));
@@ -129,8 +128,9 @@ TEST_F(GridTextsTest, GridsTakeTheirTextsFromTheFileWhileTheModuleLives)
     {
         TDataModule_Library::setHostFolder(dir.path());
         TDataModule_Library dm;
-        EXPECT_EQ(menuTexts(), QStringList({"Abrir todos os grupos", "Recolher tudo", "Ajustar largura da coluna",
-                                            "Ajustar largura de todas as colunas"}));
+        EXPECT_EQ(menuTexts(),
+                  QStringList({"Abrir todos os grupos", "Recolher tudo", "Ajustar largura da coluna",
+                               "Ajustar largura de todas as colunas"}));
         EXPECT_EQ(ui::gridText(ui::GridText::NoDataInfoText), "<Vazio>");
     }
     EXPECT_EQ(menuTexts(), builtIn) << "built-in texts again once the module is gone";

@@ -2,18 +2,18 @@
 
 #include "OutputReaders.h"
 #include "ScriptedInteraction.h"
+#include "db/DbError.h"
 #include "forms/base/Impressora.h"
 #include "forms/base/TF_ProcessarContabilizacaoInconsistencia.h"
-#include "db/DbError.h"
 #include "session/TF_Erro.h"
 #include "ui/DataGrid.h"
 
 #include <QAction>
+#include <QDate>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QDate>
-#include <QFile>
 #include <QPointer>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -37,8 +37,8 @@ protected:
     void verificacao(int empresa, const QString& documento, const QString& erro, int resolvido = 0)
     {
         admin("insert into orvex_fis.verificacao_contabil (codigo_empresa, data, chave, especie, documento,"
-             " descricao_erro, resolvido) values ($1, current_date, 'CH-' || $2, 'NFE', $2, $3, $4)",
-             {empresa, documento, erro, resolvido});
+              " descricao_erro, resolvido) values ($1, current_date, 'CH-' || $2, 'NFE', $2, $3, $4)",
+              {empresa, documento, erro, resolvido});
     }
 
     int listaDaSessao() { return scalar("select count(*) from orvex_fis.inconsistencia_contabilizacao").toInt(); }
@@ -99,19 +99,22 @@ TEST_F(ErrorDialogTest, CopiesShownAndTechnicalTextsAsLines)
     seam.expectModal("F_Erro");
     erro.Translate(nullptr, db::DbError(Unique));
     erro.Copiarinformaestcnicas1Click();
-    EXPECT_EQ(seam.clipboardText(), "****** Mensagem Exibida ******\n"
-                                    "Produto já incluído no inventário.\n"
-                                    "\n"
-                                    "****** Mensagem Técnica ******\n"
-                                    + Unique);
+    EXPECT_EQ(seam.clipboardText(),
+              "****** Mensagem Exibida ******\n"
+              "Produto já incluído no inventário.\n"
+              "\n"
+              "****** Mensagem Técnica ******\n"
+                  + Unique);
 }
 
 TEST_F(ErrorDialogTest, NullServerTextShowsAnEmptyDialog)
 {
     // The server's function answers null, for this case only.
-    const auto definition = superuser->execute("select pg_get_functiondef('pkg_erro.mensagem_erro(text)'::regprocedure)");
+    const auto definition =
+        superuser->execute("select pg_get_functiondef('pkg_erro.mensagem_erro(text)'::regprocedure)");
     const QString original = QString::fromUtf8(PQgetvalue(definition.get(), 0, 0));
-    admin("create or replace function pkg_erro.mensagem_erro(p_mensagem text) returns text language sql as 'select null::text'");
+    admin(
+        "create or replace function pkg_erro.mensagem_erro(p_mensagem text) returns text language sql as 'select null::text'");
     Seen seen;
     seam.expectModal("F_Erro", [&](QDialog& d) { seen.memo = static_cast<TF_Erro&>(d).Memo1->toPlainText(); });
     erro.Translate(nullptr, std::runtime_error("ORA-00001: unique constraint violated"));
@@ -119,11 +122,12 @@ TEST_F(ErrorDialogTest, NullServerTextShowsAnEmptyDialog)
 
     EXPECT_EQ(seen.memo, "");
     erro.Copiarinformaestcnicas1Click();
-    EXPECT_EQ(seam.clipboardText(), "****** Mensagem Exibida ******\n"
-                                    "\n"
-                                    "\n"
-                                    "****** Mensagem Técnica ******\n"
-                                    "ORA-00001: unique constraint violated");
+    EXPECT_EQ(seam.clipboardText(),
+              "****** Mensagem Exibida ******\n"
+              "\n"
+              "\n"
+              "****** Mensagem Técnica ******\n"
+              "ORA-00001: unique constraint violated");
 }
 
 TEST_F(ErrorDialogTest, FailedLookupShowsTheRawMessage)
@@ -242,7 +246,6 @@ TEST_F(ErrorDialogTest, AccountingMessageWithoutTheWindowIsShownAsAnyOther)
     EXPECT_EQ(seen.memo, "CTB_ONLINE falhou");
 }
 
-
 // Support reads the error's fields from the copied text, whatever the
 // server's language; the user reads the window's text.
 TEST_F(ErrorDialogTest, CopiedTechnicalTextCarriesTheErrorsFields)
@@ -269,11 +272,12 @@ TEST_F(ErrorDialogTest, CopiedTechnicalTextCarriesTheErrorsFields)
 
 TEST_F(ErrorDialogTest, PrintedListCarriesCompanyPeriodAndEveryWholeErrorText)
 {
-    const QString longo = QStringLiteral("Conta contábil não informada para a natureza 5102 ")
-                              .repeated(8) + QStringLiteral("FIMDOTEXTO");
+    const QString longo =
+        QStringLiteral("Conta contábil não informada para a natureza 5102 ").repeated(8) + QStringLiteral("FIMDOTEXTO");
     verificacao(1, "TST-2", longo);
     verificacao(1, "TST-1", "Centro de custo inativo");
-    const QString hoje = QDate::fromString(scalar("select current_date").toString(), Qt::ISODate).toString("dd/MM/yyyy");
+    const QString hoje =
+        QDate::fromString(scalar("select current_date").toString(), Qt::ISODate).toString("dd/MM/yyyy");
 
     const QStringList paginas = imprimeInconsistencias();
 
@@ -296,7 +300,8 @@ TEST_F(ErrorDialogTest, PrintedListOverSeveralPagesRepeatsItsHeaderAndNumbersThe
 {
     for (int i = 1; i <= 90; ++i)
         verificacao(1, QStringLiteral("TST-%1").arg(i, 3, 10, QLatin1Char('0')),
-                    QStringLiteral("Falha %1 ao contabilizar: ").arg(i) + QStringLiteral("histórico sem conta ").repeated(i % 3 ? 1 : 12));
+                    QStringLiteral("Falha %1 ao contabilizar: ").arg(i)
+                        + QStringLiteral("histórico sem conta ").repeated(i % 3 ? 1 : 12));
 
     const QStringList paginas = imprimeInconsistencias();
 
@@ -313,4 +318,3 @@ TEST_F(ErrorDialogTest, PrintedListOverSeveralPagesRepeatsItsHeaderAndNumbersThe
 }
 
 } // namespace
-

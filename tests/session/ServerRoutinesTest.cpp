@@ -48,7 +48,8 @@ TEST_F(ServerRoutinesTest, SessionValues)
     EXPECT_EQ(EmpresaAtual(), QVariant(2));
     const QDateTime server = DataHoraServidor();
     EXPECT_EQ(server.time().msec(), 0);
-    EXPECT_LE(std::abs(server.secsTo(QDateTime::fromString(scalar("select localtimestamp(0)").toString(), Qt::ISODate))), 2);
+    EXPECT_LE(
+        std::abs(server.secsTo(QDateTime::fromString(scalar("select localtimestamp(0)").toString(), Qt::ISODate))), 2);
 }
 
 TEST_F(ServerRoutinesTest, BuscaValorReturnsNullForNoRow)
@@ -57,7 +58,8 @@ TEST_F(ServerRoutinesTest, BuscaValorReturnsNullForNoRow)
               "Entreposto Frio Sul S.A.");
     EXPECT_TRUE(BuscaValor("orvex_fis.empresa", "razao_social", "codigo_empresa", "", 77).isNull());
     EXPECT_TRUE(BuscaValor("orvex_fis.empresa", "razao_social", "codigo_empresa", "codigo_empresa > 5", 2).isNull());
-    const QVariant number = BuscaValor("orvex_fis.empresa", "codigo_empresa * 1.5", "razao_social", "", "Entreposto Frio Sul S.A.");
+    const QVariant number =
+        BuscaValor("orvex_fis.empresa", "codigo_empresa * 1.5", "razao_social", "", "Entreposto Frio Sul S.A.");
     EXPECT_DOUBLE_EQ(number.toDouble(), 3.0);
 }
 
@@ -214,8 +216,9 @@ TEST_F(ServerRoutinesTest, IntegrationSwitches)
     admin("delete from orvex_mat.integracao_api");
     EXPECT_FALSE(ExisteIntegracaoProtheus());
     admin("insert into orvex_mat.integracao_api (id_integracao_api, nome, url) values"
-         " (1, 'Protheus ERP', null), (2, 'Webhooks Talvoren', 'http://127.0.0.1:1/api')");
-    admin("insert into orvex_mat.integracao_recurso (id_integracao_api, nome_recurso) values (1, 'INVENTARIO'), (2, 'Inventario')");
+          " (1, 'Protheus ERP', null), (2, 'Webhooks Talvoren', 'http://127.0.0.1:1/api')");
+    admin(
+        "insert into orvex_mat.integracao_recurso (id_integracao_api, nome_recurso) values (1, 'INVENTARIO'), (2, 'Inventario')");
     EXPECT_FALSE(ExisteIntegracaoProtheus()) << "no url";
     EXPECT_TRUE(ExisteRecursoApi("webhooks", "INVENTARIO")) << "api as substring, resource without case";
     EXPECT_FALSE(ExisteRecursoApi("webhooks", "Invent"));
@@ -237,16 +240,17 @@ protected:
         admin("create schema if not exists erp_teste");
         admin("set check_function_bodies = off"); // chamadas is the user's
         admin("create or replace procedure erp_teste.registra(a text, b text) language sql"
-             " as $$ insert into chamadas values (a || '|' || b) $$");
+              " as $$ insert into chamadas values (a || '|' || b) $$");
         admin("create or replace procedure erp_teste.registra3(a text, b text, c text) language sql"
-             " as $$ insert into chamadas values (a || '|' || b || '|' || c) $$");
+              " as $$ insert into chamadas values (a || '|' || b || '|' || c) $$");
         admin("create or replace function erp_teste.falha(a text, b text) returns void language plpgsql"
-             " as $$ begin raise exception 'Documento % recusado', a; end $$");
-        admin("insert into orvex_mat.integracao_api (id_integracao_api, nome, url) values (1, 'PROTHEUS', 'http://erp')");
+              " as $$ begin raise exception 'Documento % recusado', a; end $$");
+        admin(
+            "insert into orvex_mat.integracao_api (id_integracao_api, nome, url) values (1, 'PROTHEUS', 'http://erp')");
         admin("insert into orvex_mat.integracao_recurso (id_integracao_api, nome_recurso, stored_procedure) values"
-             " (1, 'RECLASSIFICACAO', 'erp_teste.registra3'), (1, 'INVENTARIO', 'erp_teste.registra'),"
-             " (1, 'ABATE', 'erp_teste.falha'), (1, 'DESOSSA', 'erp_teste.registra; drop table chamadas'),"
-             " (1, 'QUARTEIO', 'erp_teste.nao_existe')");
+              " (1, 'RECLASSIFICACAO', 'erp_teste.registra3'), (1, 'INVENTARIO', 'erp_teste.registra'),"
+              " (1, 'ABATE', 'erp_teste.falha'), (1, 'DESOSSA', 'erp_teste.registra; drop table chamadas'),"
+              " (1, 'QUARTEIO', 'erp_teste.nao_existe')");
         admin("grant usage on schema erp_teste to orvex_user");
         admin("grant execute on all routines in schema erp_teste to orvex_user");
     }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ModuleSession.h"
 #include "QtPrinters.h"
 #include "TestDatabase.h"
-#include "ModuleSession.h"
 #include "db/Database.h"
 #include "db/Query.h"
 #include "session/DataModuleLibrary.h"
@@ -26,7 +26,7 @@ protected:
         dataModule = sessao->dataModule.get();
         superuser = &sessao->superuser();
         admin("insert into orvex_fis.empresa (codigo_empresa, razao_social) values (1, 'Frigorífico Serra Azul Ltda'),"
-             " (2, 'Entreposto Frio Sul S.A.') on conflict do nothing");
+              " (2, 'Entreposto Frio Sul S.A.') on conflict do nothing");
     }
 
     void TearDown() override { sessao.reset(); }
@@ -38,8 +38,8 @@ protected:
     void exec(const QString& sql, const QVariantList& args = {}) { sessao->exec(sql, args); }
     QVariant scalar(const QString& sql, const QVariantList& args = {}) { return sessao->scalar(sql, args); }
 
-    std::string conninfo;       // the superuser's
-    std::string userConninfo;   // the ordinary user's
+    std::string conninfo;     // the superuser's
+    std::string userConninfo; // the ordinary user's
     std::unique_ptr<ModuleSession> sessao;
     TDataModule_Library* dataModule = nullptr; // owned by sessao
     db::Database* superuser = nullptr;         // owned by sessao

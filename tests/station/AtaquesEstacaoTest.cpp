@@ -15,21 +15,23 @@ protected:
     // Runs as that login; "" when it succeeds, else "SQLSTATE: message".
     QString como(const QString& login, const QString& senha, const QString& sql)
     {
-        const std::string alvo = (servidorEstacao + QStringLiteral(" user=%1 password=%2").arg(login, senha)).toStdString();
+        const std::string alvo =
+            (servidorEstacao + QStringLiteral(" user=%1 password=%2").arg(login, senha)).toStdString();
         PGconn* c = PQconnectdb(alvo.c_str());
         PGresult* r = PQexec(c, sql.toUtf8().constData());
         const ExecStatusType s = PQresultStatus(r);
         QString out;
         if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK)
-            out = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_SQLSTATE)) + QStringLiteral(": ") +
-                  QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY));
+            out = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_SQLSTATE)) + QStringLiteral(": ")
+                + QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY));
         PQclear(r);
         PQfinish(c);
         return out;
     }
     QString comoEstacao(const QString& sql)
     {
-        return como(QString::fromStdString(testlogin::estacao()), QString::fromStdString(testlogin::senhaEstacao()), sql);
+        return como(QString::fromStdString(testlogin::estacao()), QString::fromStdString(testlogin::senhaEstacao()),
+                    sql);
     }
 
     QString registra(const Camara& k, qlonglong caixa, const QString& id = {})
@@ -43,9 +45,11 @@ protected:
 
     qlonglong item(const Camara& k, int endereco)
     {
-        return cenario->valor("select id_inventario_endereco from orvex_pcp.inventario_endereco"
-                              " where id_inventario = $1 and id_endereco_almoxarifado = $2",
-                              {k.inventario, k.enderecos[endereco]}).toLongLong();
+        return cenario
+            ->valor("select id_inventario_endereco from orvex_pcp.inventario_endereco"
+                    " where id_inventario = $1 and id_endereco_almoxarifado = $2",
+                    {k.inventario, k.enderecos[endereco]})
+            .toLongLong();
     }
 };
 
@@ -71,27 +75,39 @@ TEST_F(AtaquesEstacaoTest, OnlyStationsWithAccessWriteAndOnlyIntoACountingInvent
     // Another station's scan is not this login's to undo.
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     ASSERT_EQ(comoEstacao(registra(k, k.segundo[0], id)), QString());
-    cenario->exec("update orvex_pcp.inventario_contagem set usuario_criacao = 'outra_estacao' where id_leitura_estacao = $1",
-                  {id});
-    ASSERT_EQ(comoEstacao(QStringLiteral("select pkg_estacao.desfaz('%1', %2, 1)").arg(id).arg(k.inventario)), QString());
+    cenario->exec(
+        "update orvex_pcp.inventario_contagem set usuario_criacao = 'outra_estacao' where id_leitura_estacao = $1",
+        {id});
+    ASSERT_EQ(comoEstacao(QStringLiteral("select pkg_estacao.desfaz('%1', %2, 1)").arg(id).arg(k.inventario)),
+              QString());
     EXPECT_EQ(contagens(k.inventario).size(), 1);
 
     // A count not released, and straight inserts into a finished inventory.
-    EXPECT_TRUE(comoEstacao(QString(registra(k, k.segundo[1])).replace(QStringLiteral(", 1, "), QStringLiteral(", 2, ")))
-                    .startsWith(QStringLiteral("IV001")));
+    EXPECT_TRUE(
+        comoEstacao(QString(registra(k, k.segundo[1])).replace(QStringLiteral(", 1, "), QStringLiteral(", 2, ")))
+            .startsWith(QStringLiteral("IV001")));
     cenario->exec("update orvex_pcp.inventario set situacao = 2 where id_inventario = $1", {k.inventario});
     EXPECT_TRUE(comoEstacao(registra(k, k.segundo[1])).startsWith(QStringLiteral("IV001")));
-    const qlonglong produto = cenario->valor("select id_inventario_produto from orvex_pcp.inventario_produto"
-                                             " where id_inventario = $1", {k.inventario}).toLongLong();
+    const qlonglong produto = cenario
+                                  ->valor("select id_inventario_produto from orvex_pcp.inventario_produto"
+                                          " where id_inventario = $1",
+                                          {k.inventario})
+                                  .toLongLong();
     for (const QString& sql :
-         {QStringLiteral("insert into orvex_pcp.inventario_contagem (id_inventario_produto, id_lote_entrada, numero_contagem)"
-                         " values (%1, %2, 1)").arg(produto).arg(k.segundo[1]),
-          QStringLiteral("insert into orvex_pcp.inventario_contagem_pallet (id_inventario_endereco, numero_contagem, volume)"
-                         " values (%1, 1, 1)").arg(item(k, 0)),
+         {QStringLiteral(
+              "insert into orvex_pcp.inventario_contagem (id_inventario_produto, id_lote_entrada, numero_contagem)"
+              " values (%1, %2, 1)")
+              .arg(produto)
+              .arg(k.segundo[1]),
+          QStringLiteral(
+              "insert into orvex_pcp.inventario_contagem_pallet (id_inventario_endereco, numero_contagem, volume)"
+              " values (%1, 1, 1)")
+              .arg(item(k, 0)),
           QStringLiteral("insert into orvex_pcp.inventario_codbar (id_inventario, codbar, numero_contagem)"
-                         " values (%1, '1', 1)").arg(k.inventario)})
-        EXPECT_TRUE(comoEstacao(sql).startsWith(QStringLiteral("23514"))) << sql.toStdString() << ": "
-                                                                          << comoEstacao(sql).toStdString();
+                         " values (%1, '1', 1)")
+              .arg(k.inventario)})
+        EXPECT_TRUE(comoEstacao(sql).startsWith(QStringLiteral("23514")))
+            << sql.toStdString() << ": " << comoEstacao(sql).toStdString();
     EXPECT_EQ(contagens(k.inventario).size(), 1);
 }
 

@@ -34,9 +34,11 @@ protected:
         r.acao = QLatin1Char('C');
         r.inventario = k.inventario;
         r.contagem = 1;
-        r.idInventarioEndereco = cenario->valor("select id_inventario_endereco from orvex_pcp.inventario_endereco"
-                                                " where id_inventario = $1 and id_endereco_almoxarifado = $2",
-                                                {k.inventario, k.enderecos[1]}).toLongLong();
+        r.idInventarioEndereco = cenario
+                                     ->valor("select id_inventario_endereco from orvex_pcp.inventario_endereco"
+                                             " where id_inventario = $1 and id_endereco_almoxarifado = $2",
+                                             {k.inventario, k.enderecos[1]})
+                                     .toLongLong();
         r.numeroCaixa = cenario->numeroCaixa(lote);
         r.bruta = QString::number(r.numeroCaixa);
         return r;
@@ -69,19 +71,19 @@ TEST_F(EnvioEstacaoTest, AScanSentTwiceOrByFourStationsAtOnceIsStoredOnce)
 
     // Four stations read the same box in the same instant.
     const coleta::Registro outra = caixa(k, k.segundo[1]);
-    const std::string alvoLibpq = (servidorEstacao + QStringLiteral(" user=%1 password=%2")
-                                                         .arg(QString::fromStdString(testlogin::estacao()),
-                                                              QString::fromStdString(testlogin::senhaEstacao())))
-                                      .toStdString();
+    const std::string alvoLibpq =
+        (servidorEstacao
+         + QStringLiteral(" user=%1 password=%2")
+               .arg(QString::fromStdString(testlogin::estacao()), QString::fromStdString(testlogin::senhaEstacao())))
+            .toStdString();
     std::vector<std::string> resultados(4);
     std::vector<std::thread> estacoes;
     for (int i = 0; i < 4; ++i)
         estacoes.emplace_back([&, i] {
             PGconn* c = PQconnectdb(alvoLibpq.c_str());
-            const std::string sql = "select resultado from pkg_estacao.registra_caixa(gen_random_uuid(), " +
-                                    std::to_string(k.inventario) + ", 1, " + std::to_string(outra.idInventarioEndereco) +
-                                    ", " + std::to_string(outra.numeroCaixa) + ", 'x', null, null, 'E" +
-                                    std::to_string(i) + "')";
+            const std::string sql = "select resultado from pkg_estacao.registra_caixa(gen_random_uuid(), "
+                + std::to_string(k.inventario) + ", 1, " + std::to_string(outra.idInventarioEndereco) + ", "
+                + std::to_string(outra.numeroCaixa) + ", 'x', null, null, 'E" + std::to_string(i) + "')";
             PGresult* res = PQexec(c, sql.c_str());
             resultados[i] = PQresultStatus(res) == PGRES_TUPLES_OK ? PQgetvalue(res, 0, 0) : PQresultErrorMessage(res);
             PQclear(res);
@@ -108,7 +110,8 @@ TEST_F(EnvioEstacaoTest, ScansWhileTheDatabaseIsOutOfReachSurviveARestartAndAreS
     le(etiqueta(k.terceiro[0]));
     EXPECT_EQ(aviso(), QStringLiteral("GUARDADA — SEM CONEXÃO"));
     EXPECT_EQ(sinal(), coleta::Sinal::Guardada);
-    EXPECT_EQ(detalhe(), QStringLiteral("Caixa %1 guardada nesta estação; 3 aguardando envio.").arg(numero(k.terceiro[0])));
+    EXPECT_EQ(detalhe(),
+              QStringLiteral("Caixa %1 guardada nesta estação; 3 aguardando envio.").arg(numero(k.terceiro[0])));
     // Undone before it was ever sent: simply not sent.
     QTest::mouseClick(janela->paginaLeitura()->B_Desfazer, Qt::LeftButton);
     coleta::PaginaLeitura* pagina = janela->paginaLeitura();
@@ -131,7 +134,8 @@ TEST_F(EnvioEstacaoTest, ScansWhileTheDatabaseIsOutOfReachSurviveARestartAndAreS
         esperado << linha(k.segundo[i], k.enderecos[1], {}, etiqueta(k.segundo[i]));
     EXPECT_EQ(contagens(k.inventario), esperado);
     // Sending the journal again changes nothing.
-    coleta::Servidor s(alvo, QString::fromStdString(testlogin::estacao()), QString::fromStdString(testlogin::senhaEstacao()));
+    coleta::Servidor s(alvo, QString::fromStdString(testlogin::estacao()),
+                       QString::fromStdString(testlogin::senhaEstacao()));
     for (const coleta::Registro& r : diario->daContagem(k.inventario, 1))
         if (r.estado == coleta::Registro::Estado::Enviado) {
             EXPECT_TRUE(s.envia(r, QStringLiteral("ESTACAO-1")).repetida) << r.bruta.toStdString();
@@ -165,7 +169,8 @@ TEST_F(EnvioEstacaoTest, AFinishThatCameFirstStopsTheStationAndKeepsItsWaitingSc
     EXPECT_EQ(recusadas, 2);
     EXPECT_EQ(janela->estacao()->aguardando(), 0);
     // A login with psql cannot write into the finished inventory either.
-    coleta::Servidor s(alvo, QString::fromStdString(testlogin::estacao()), QString::fromStdString(testlogin::senhaEstacao()));
+    coleta::Servidor s(alvo, QString::fromStdString(testlogin::estacao()),
+                       QString::fromStdString(testlogin::senhaEstacao()));
     EXPECT_THROW(s.envia(caixa(k, k.segundo[3]), QStringLiteral("X")), coleta::ContagemEncerrada);
 }
 

@@ -40,7 +40,7 @@ struct Camara {
     qlonglong almoxarifado = 0;
     qlonglong inventario = 0;
     qlonglong produto = 0;
-    QList<qlonglong> enderecos;  // the inventory's three, then one outside it
+    QList<qlonglong> enderecos; // the inventory's three, then one outside it
     QList<qlonglong> buscas;
     qlonglong pallet = 0;
     QList<qlonglong> noPallet, segundo, terceiro;
@@ -78,10 +78,11 @@ protected:
     // of the users' role only, whatever other tests grant their own logins.
     void criaEscritorio()
     {
-        cenario->exec("do $$ begin perform pg_advisory_xact_lock(hashtext('inv_balconista'));"
-                      " if not exists (select 1 from pg_roles where rolname = 'inv_escritorio') then"
-                      "   create role inv_escritorio login password 'escritorio-teste'; grant orvex_user to inv_escritorio;"
-                      " end if; end $$");
+        cenario->exec(
+            "do $$ begin perform pg_advisory_xact_lock(hashtext('inv_balconista'));"
+            " if not exists (select 1 from pg_roles where rolname = 'inv_escritorio') then"
+            "   create role inv_escritorio login password 'escritorio-teste'; grant orvex_user to inv_escritorio;"
+            " end if; end $$");
     }
 
     Camara camara(const OperacaoTeste& op)
@@ -124,9 +125,10 @@ protected:
     // weight, production and expiry dates, the box number.
     QString etiqueta(qlonglong caixa, std::optional<double> peso = {}, std::optional<QDate> validade = {})
     {
-        const QStringList v = cenario->linhas("select numero_caixa, peso, data_producao, data_validade"
-                                              " from orvex_pcp.lote_entrada where id_lote_entrada = $1",
-                                              {caixa})
+        const QStringList v = cenario
+                                  ->linhas("select numero_caixa, peso, data_producao, data_validade"
+                                           " from orvex_pcp.lote_entrada where id_lote_entrada = $1",
+                                           {caixa})
                                   .first()
                                   .split(QLatin1Char('|'));
         const QString gtin13 = QStringLiteral("1789100000001");
@@ -139,10 +141,7 @@ protected:
         return QStringLiteral("]C1") + e.scanned();
     }
 
-    QString etiquetaPallet(qlonglong pallet) const
-    {
-        return QStringLiteral("]C100") + gs1::sscc(PrefixoTeste, pallet);
-    }
+    QString etiquetaPallet(qlonglong pallet) const { return QStringLiteral("]C100") + gs1::sscc(PrefixoTeste, pallet); }
 
     QString etiquetaEndereco(const Camara& k, int i) const
     {
@@ -155,8 +154,9 @@ protected:
     {
         janela.reset();
         diario.reset();
-        diario = std::make_unique<coleta::Diario>(arquivoDiario.isEmpty() ? pasta.filePath(QStringLiteral("diario.sqlite"))
-                                                                          : arquivoDiario);
+        diario = std::make_unique<coleta::Diario>(arquivoDiario.isEmpty()
+                                                      ? pasta.filePath(QStringLiteral("diario.sqlite"))
+                                                      : arquivoDiario);
         janela = std::make_unique<coleta::TF_Estacao>(alvo.isEmpty() ? servidorEstacao : alvo, *diario,
                                                       QStringLiteral("ESTACAO-1"), 0.1);
         janela->show();
@@ -173,7 +173,8 @@ protected:
     void escolhe(qlonglong inventario, int contagem = 1)
     {
         auto* b = janela->findChild<QPushButton*>(QStringLiteral("B_Contagem_%1_%2").arg(inventario).arg(contagem));
-        ASSERT_NE(b, nullptr) << janela->L_Contagens->text().toStdString() << " / " << janela->L_Entrada->text().toStdString();
+        ASSERT_NE(b, nullptr) << janela->L_Contagens->text().toStdString() << " / "
+                              << janela->L_Entrada->text().toStdString();
         QTest::mouseClick(b, Qt::LeftButton);
         ASSERT_EQ(janela->Paginas->currentWidget(), janela->paginaLeitura());
     }
@@ -214,12 +215,13 @@ protected:
     // "box|count|address|pallet|machine|reading" of the inventory's box counts, by box.
     QStringList contagens(qlonglong inventario)
     {
-        return cenario->linhas("select ic.id_lote_entrada, ic.numero_contagem, ic.id_endereco_almoxarifado, ic.id_pallet,"
-                               "       ic.maquina_criacao, ic.leitura, ic.usuario_criacao"
-                               "  from orvex_pcp.inventario_contagem ic"
-                               "  join orvex_pcp.inventario_produto ip on ip.id_inventario_produto = ic.id_inventario_produto"
-                               " where ip.id_inventario = $1 order by ic.id_lote_entrada",
-                               {inventario});
+        return cenario->linhas(
+            "select ic.id_lote_entrada, ic.numero_contagem, ic.id_endereco_almoxarifado, ic.id_pallet,"
+            "       ic.maquina_criacao, ic.leitura, ic.usuario_criacao"
+            "  from orvex_pcp.inventario_contagem ic"
+            "  join orvex_pcp.inventario_produto ip on ip.id_inventario_produto = ic.id_inventario_produto"
+            " where ip.id_inventario = $1 order by ic.id_lote_entrada",
+            {inventario});
     }
 
     static QString linha(qlonglong caixa, qlonglong endereco, const QVariant& pallet, const QString& leitura)
@@ -227,7 +229,8 @@ protected:
         return QStringLiteral("%1|1|%2|%3|ESTACAO-1|%4|%5")
             .arg(caixa)
             .arg(endereco)
-            .arg(pallet.isNull() ? QStringLiteral("null") : pallet.toString(), leitura, QString::fromStdString(testlogin::estacao()));
+            .arg(pallet.isNull() ? QStringLiteral("null") : pallet.toString(), leitura,
+                 QString::fromStdString(testlogin::estacao()));
     }
 
     std::unique_ptr<Cenario> cenario;

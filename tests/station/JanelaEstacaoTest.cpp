@@ -12,8 +12,7 @@ namespace {
 
 using coleta::Sinal;
 
-class JanelaEstacaoTest : public EstacaoFixture {
-};
+class JanelaEstacaoTest : public EstacaoFixture {};
 
 TEST_F(JanelaEstacaoTest, AWholeAddressCountWithEveryKindOfFeedback)
 {
@@ -39,8 +38,10 @@ TEST_F(JanelaEstacaoTest, AWholeAddressCountWithEveryKindOfFeedback)
         {etiquetaEndereco(k, 1), "ENDEREÇO C1-R01-C02-N1-A1", Sinal::Contada, "Leia as caixas", 1},
         {etiqueta(k.segundo[0]), "CONTADA", Sinal::Contada, numero(k.segundo[0]), 1},
         {etiqueta(k.segundo[0]), "JÁ CONTADA", Sinal::Atencao, "Nada foi gravado de novo", 2},
-        {etiqueta(k.segundo[1], 25.0), "CONTADA", Sinal::Atencao, "PESO DIVERGENTE: etiqueta 25,000 kg, estoque 21,000 kg", 2},
-        {etiqueta(k.segundo[2], {}, hoje.addDays(-1)), "CONTADA", Sinal::Atencao, "VALIDADE VENCIDA em " + hoje.addDays(-1).toString("dd/MM/yyyy"), 2},
+        {etiqueta(k.segundo[1], 25.0), "CONTADA", Sinal::Atencao,
+         "PESO DIVERGENTE: etiqueta 25,000 kg, estoque 21,000 kg", 2},
+        {etiqueta(k.segundo[2], {}, hoje.addDays(-1)), "CONTADA", Sinal::Atencao,
+         "VALIDADE VENCIDA em " + hoje.addDays(-1).toString("dd/MM/yyyy"), 2},
         {etiqueta(k.terceiro[0]), "CONTADA — OUTRO ENDEREÇO", Sinal::Atencao, "Estava em " + outroEndereco, 2},
         {etiqueta(k.expedida), "CONTADA — FORA DO ESTOQUE", Sinal::Atencao, "expedida", 2},
         {QStringLiteral("99999999999"), "ETIQUETA DESCONHECIDA", Sinal::Erro, "Caixa 99999999999 não existe", 3},
@@ -93,8 +94,9 @@ TEST_F(JanelaEstacaoTest, AWholeAddressCountWithEveryKindOfFeedback)
     for (const qlonglong c : k.noPallet)
         esperado << linha(c, k.enderecos[0], k.pallet, etiquetaPallet(k.pallet));
     for (int i = 0; i < 3; ++i)
-        esperado << linha(k.segundo[i], k.enderecos[1], {}, etiqueta(k.segundo[i], i == 1 ? std::optional(25.0) : std::nullopt,
-                                                                     i == 2 ? std::optional(hoje.addDays(-1)) : std::nullopt));
+        esperado << linha(k.segundo[i], k.enderecos[1], {},
+                          etiqueta(k.segundo[i], i == 1 ? std::optional(25.0) : std::nullopt,
+                                   i == 2 ? std::optional(hoje.addDays(-1)) : std::nullopt));
     esperado << linha(k.terceiro[0], k.enderecos[1], {}, etiqueta(k.terceiro[0]));
     esperado << linha(k.terceiro[1], k.enderecos[2], {}, numero(k.terceiro[1]));
     esperado << linha(k.terceiro[2], k.enderecos[2], {}, numero(k.terceiro[2]));
@@ -104,22 +106,31 @@ TEST_F(JanelaEstacaoTest, AWholeAddressCountWithEveryKindOfFeedback)
     EXPECT_EQ(gravado, esperado);
     EXPECT_EQ(cenario->linhas("select cp.volume, cp.peso from orvex_pcp.inventario_contagem_pallet cp"
                               " join orvex_pcp.inventario_endereco ie using (id_inventario_endereco)"
-                              " where ie.id_inventario = $1", {k.inventario}),
+                              " where ie.id_inventario = $1",
+                              {k.inventario}),
               QStringList{QStringLiteral("4.000|46.000")});
 
     // The closing marks every line and finishes: the box found at the second
     // address moves there, the one never found is written off, nothing else.
     cenario->exec("select pkg_inventario.gera_temp_contagem_endereco($1, 1)", {k.inventario});
     cenario->exec("update orvex_pcp.temp_contagem_endereco_pallet set atualizar_conforme_contagem = 1"
-                  " where id_inventario = $1", {k.inventario});
+                  " where id_inventario = $1",
+                  {k.inventario});
     ASSERT_EQ(cenario->erro("select pkg_inventario.finalizar_inventario($1, 1)", {k.inventario}), QString());
     EXPECT_EQ(cenario->linhas("select id_lote_entrada, tipo_movimento from orvex_pcp.movimento_estoque"
-                              " where id_inventario = $1 and tipo_movimento <> 'P' order by 1", {k.inventario}),
+                              " where id_inventario = $1 and tipo_movimento <> 'P' order by 1",
+                              {k.inventario}),
               QStringList({QStringLiteral("%1|B").arg(k.segundo[3]), QStringLiteral("%1|M").arg(k.terceiro[0])}));
-    EXPECT_EQ(cenario->valor("select id_endereco_almoxarifado from orvex_pcp.lote_entrada where id_lote_entrada = $1",
-                             {k.terceiro[0]}).toLongLong(), k.enderecos[1]);
-    EXPECT_EQ(cenario->valor("select expedido + cancelado from orvex_pcp.lote_entrada where id_lote_entrada = $1",
-                             {k.segundo[3]}).toInt(), 1);
+    EXPECT_EQ(cenario
+                  ->valor("select id_endereco_almoxarifado from orvex_pcp.lote_entrada where id_lote_entrada = $1",
+                          {k.terceiro[0]})
+                  .toLongLong(),
+              k.enderecos[1]);
+    EXPECT_EQ(cenario
+                  ->valor("select expedido + cancelado from orvex_pcp.lote_entrada where id_lote_entrada = $1",
+                          {k.segundo[3]})
+                  .toInt(),
+              1);
 }
 
 // The storeroom's printed label sheet, decoded by an independent reader, typed
@@ -128,17 +139,19 @@ TEST_F(JanelaEstacaoTest, PrintedLabelsDecodedByAReaderCountTheWholeStoreroom)
 {
     const Camara k = camara(OperacaoTeste{.pallet = 1, .endereco = 1});
     cenario->exec("insert into orvex_ven.produto_ean (codigo_empresa, sequencial_produto, codigo_ean)"
-                  " values ($1, $2, '7891000000014')", {k.empresa, k.produto});
+                  " values ($1, $2, '7891000000014')",
+                  {k.empresa, k.produto});
     QStringList avisos;
     const auto folha = etiquetas::le(*database, {k.almoxarifado, true, true, true}, avisos);
     const QString pdf = pasta.filePath(QStringLiteral("etiquetas.pdf"));
     ASSERT_EQ(etiquetas::gravaPdf(folha, pdf), 2) << avisos.join(QLatin1Char('\n')).toStdString();
-    testsupport::runReader(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
-                                                         pdf, pasta.filePath(QStringLiteral("p"))});
+    testsupport::runReader(QStringLiteral("pdftoppm"),
+                           {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), pdf,
+                            pasta.filePath(QStringLiteral("p"))});
     QStringList lidos;
     for (const QString& png : QDir(pasta.path()).entryList({QStringLiteral("p*.png")}, QDir::Files, QDir::Name))
-        lidos << testsupport::runReader(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"),
-                                                                    pasta.filePath(png)})
+        lidos << testsupport::runReader(QStringLiteral("zbarimg"),
+                                        {QStringLiteral("-q"), QStringLiteral("--raw"), pasta.filePath(png)})
                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 
     // What each label names: an address, the pallet, or a box and where it is kept.
@@ -173,7 +186,8 @@ TEST_F(JanelaEstacaoTest, PrintedLabelsDecodedByAReaderCountTheWholeStoreroom)
             le(QString(lido).replace(QStringLiteral("\x1d"), QString(gs1::GroupSeparator)));
             EXPECT_TRUE(sinal() == Sinal::Contada) << lido.toStdString() << " → " << aviso().toStdString();
         }
-    EXPECT_EQ(janela->paginaLeitura()->L_Contadores->text(), QStringLiteral("Endereço: 3 caixas    Contagem: 11 caixas"));
+    EXPECT_EQ(janela->paginaLeitura()->L_Contadores->text(),
+              QStringLiteral("Endereço: 3 caixas    Contagem: 11 caixas"));
     EXPECT_EQ(contagens(k.inventario).size(), 11);
 }
 
@@ -200,18 +214,24 @@ TEST_F(JanelaEstacaoTest, ALabelReadInventoryWritesReadsTheLabelFinishUses)
     // codbar is the label number the finish matches, leitura the scan as read.
     const QStringList lidas = cenario->linhas("select codbar, sequencial_produto, peso, maquina_leitura, leitura"
                                               " from orvex_pcp.inventario_codbar where id_inventario = $1"
-                                              " order by codbar", {k.inventario});
+                                              " order by codbar",
+                                              {k.inventario});
     ASSERT_EQ(lidas.size(), 8);
-    EXPECT_EQ(lidas[0], QStringLiteral("%1|%2|15.500|ESTACAO-1|%3").arg(numero(k.noPallet[0])).arg(k.produto)
-                            .arg(etiqueta(k.noPallet[0], 15.5)));
+    EXPECT_EQ(lidas[0],
+              QStringLiteral("%1|%2|15.500|ESTACAO-1|%3")
+                  .arg(numero(k.noPallet[0]))
+                  .arg(k.produto)
+                  .arg(etiqueta(k.noPallet[0], 15.5)));
     ASSERT_EQ(cenario->erro("select pkg_inventario.finalizar_inventario_codbar($1, 1)", {k.inventario}), QString());
     // The product's boxes not read are written off; the read ones take the label's weight.
     EXPECT_EQ(cenario->linhas("select id_lote_entrada from orvex_pcp.movimento_estoque where id_inventario = $1"
-                              " and tipo_movimento = 'B' order by 1", {k.inventario}),
+                              " and tipo_movimento = 'B' order by 1",
+                              {k.inventario}),
               QStringList({QString::number(k.terceiro[0]), QString::number(k.terceiro[1]),
                            QString::number(k.terceiro[2]), QString::number(k.foraDoInventario)}));
-    EXPECT_EQ(cenario->valor("select peso from orvex_pcp.lote_entrada where id_lote_entrada = $1", {k.segundo[0]})
-                  .toString(), QStringLiteral("15.500"));
+    EXPECT_EQ(
+        cenario->valor("select peso from orvex_pcp.lote_entrada where id_lote_entrada = $1", {k.segundo[0]}).toString(),
+        QStringLiteral("15.500"));
 }
 
 TEST_F(JanelaEstacaoTest, ALoginThatIsNoStationIsTurnedAway)
@@ -220,7 +240,8 @@ TEST_F(JanelaEstacaoTest, ALoginThatIsNoStationIsTurnedAway)
     QTest::keyClicks(janela->E_Usuario, QString::fromStdString(testlogin::estacao()));
     QTest::keyClicks(janela->E_Senha, QStringLiteral("errada"));
     QTest::mouseClick(janela->B_Entrar, Qt::LeftButton);
-    EXPECT_TRUE(janela->L_Entrada->text().startsWith(QStringLiteral("Não foi possível entrar"))) << janela->L_Entrada->text().toStdString();
+    EXPECT_TRUE(janela->L_Entrada->text().startsWith(QStringLiteral("Não foi possível entrar")))
+        << janela->L_Entrada->text().toStdString();
     EXPECT_EQ(janela->Paginas->currentIndex(), 0);
 
     // A desktop user's login (not of the stations' role).

@@ -1,8 +1,8 @@
 // What a scan names before the server is asked, the scan field as a
 // keyboard-wedge scanner types into it, and the journal across a restart.
+#include "Leitura.h"
 #include "Diario.h"
 #include "EntradaLeitor.h"
-#include "Leitura.h"
 
 #include "gs1/CheckDigit.h"
 
@@ -36,7 +36,12 @@ TEST(LeituraTest, TellsBoxesPalletsAndAddressesApart)
     };
     const std::vector<Caso> casos = {
         // GS1 box: GTIN, weight, dates, serial last (no GS needed).
-        {QStringLiteral("]C10117891000000011310301360011261130172702282110000123"), TipoLeitura::Caixa, 10000123, 0, 13.6, {}},
+        {QStringLiteral("]C10117891000000011310301360011261130172702282110000123"),
+         TipoLeitura::Caixa,
+         10000123,
+         0,
+         13.6,
+         {}},
         // Serial in the middle, ended by GS; weight in pounds.
         {gs("0117891000000011211234|3202000100"), TipoLeitura::Caixa, 1234, 0, 0.45359237, {}},
         // Today's labels and the simulator: the box number alone.

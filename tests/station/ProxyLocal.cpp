@@ -64,7 +64,13 @@ ProxyLocal::ProxyLocal(const QString& destino, const QString& pasta, int porta)
 
 ProxyLocal::~ProxyLocal()
 {
-    QMetaObject::invokeMethod(m_servidor, [s = m_servidor] { s->corta(); delete s; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_servidor,
+        [s = m_servidor] {
+            s->corta();
+            delete s;
+        },
+        Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
 }
@@ -76,10 +82,12 @@ QString ProxyLocal::conninfo(const QString& dbname) const
 
 void ProxyLocal::corta()
 {
-    QMetaObject::invokeMethod(m_servidor, [s = m_servidor] { s->corta(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_servidor, [s = m_servidor] { s->corta(); }, Qt::BlockingQueuedConnection);
 }
 
 void ProxyLocal::restaura()
 {
-    QMetaObject::invokeMethod(m_servidor, [s = m_servidor] { s->escuta(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_servidor, [s = m_servidor] { s->escuta(); }, Qt::BlockingQueuedConnection);
 }

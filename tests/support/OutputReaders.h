@@ -41,7 +41,7 @@ inline QStringList pdfPages(const QString& file)
 
 struct PdfInfo {
     int pages = 0;
-    double width = 0;   // points
+    double width = 0; // points
     double height = 0;
     QString title;
 };
@@ -78,7 +78,8 @@ for row in ws.iter_rows():
     rows.append(cells)
 print(json.dumps({"sheets": wb.sheetnames, "rows": rows}))
 )";
-    const QString out = runReader(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), file});
+    const QString out =
+        runReader(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), file});
     return QJsonDocument::fromJson(out.toUtf8()).object();
 }
 

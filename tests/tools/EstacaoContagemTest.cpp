@@ -34,7 +34,8 @@ protected:
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(INV_CONTAGEM_BIN),
                 QStringList{"--conninfo", QString::fromStdString(conninfo) + " options='-c role=orvex_coletor'",
-                            "--maquina", "COLETOR-TESTE"} + args);
+                            "--maquina", "COLETOR-TESTE"}
+                    + args);
         const bool terminou = p.waitForFinished(60000);
         Saida s;
         s.status = terminou && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -181,9 +182,10 @@ TEST_F(EstacaoContagemTest, WithoutDivergenceEveryLiveBoxIsCountedOnceWhereItIs)
 
     const Saida s = roda({"--inventario", QString::number(a.inventario), "--divergencia", "0", "--lote", "1"});
     ASSERT_EQ(s.status, 0) << s.err.toStdString();
-    EXPECT_EQ(s.out, QStringLiteral("Inventário %1, contagem 1: 10 caixas contadas em 3 endereços, 1 pallets;"
-                                    " divergência: 0 faltando, 0 em outro endereço, 0 a mais; 3 lotes gravados.")
-                         .arg(a.inventario));
+    EXPECT_EQ(s.out,
+              QStringLiteral("Inventário %1, contagem 1: 10 caixas contadas em 3 endereços, 1 pallets;"
+                             " divergência: 0 faltando, 0 em outro endereço, 0 a mais; 3 lotes gravados.")
+                  .arg(a.inventario));
 
     // Box, address and pallet as the stock has them; the pallet's totals are
     // its boxes and their weight.
@@ -218,34 +220,52 @@ TEST_F(EstacaoContagemTest, ADivergenceShareGivesMissingMovedAndExtraBoxesThatTh
     EXPECT_TRUE(s.out.endsWith("divergência: 3 faltando, 3 em outro endereço, 3 a mais; 1 lote gravado."))
         << s.out.toStdString();
 
-    const QString contado = "select ic.id_lote_entrada, ic.id_endereco_almoxarifado from orvex_pcp.inventario_contagem ic"
-                            "  join orvex_pcp.inventario_produto ip on ip.id_inventario_produto = ic.id_inventario_produto"
-                            " where ip.id_inventario = $1";
+    const QString contado =
+        "select ic.id_lote_entrada, ic.id_endereco_almoxarifado from orvex_pcp.inventario_contagem ic"
+        "  join orvex_pcp.inventario_produto ip on ip.id_inventario_produto = ic.id_inventario_produto"
+        " where ip.id_inventario = $1";
     const QStringList faltando = c.linhas("select l.id_lote_entrada from orvex_pcp.lote_entrada l"
                                           " where l.id_lote_entrada = any($2::numeric[])"
-                                          "   and l.id_lote_entrada not in (select x.id_lote_entrada from (" + contado + ") x)",
+                                          "   and l.id_lote_entrada not in (select x.id_lote_entrada from ("
+                                              + contado + ") x)",
                                           {a.inventario, Cenario::lista(a.estoque)});
     EXPECT_EQ(faltando.size(), 3);
-    EXPECT_EQ(c.valor("select count(*) from (" + contado + ") x join orvex_pcp.lote_entrada l"
-                      " on l.id_lote_entrada = x.id_lote_entrada"
-                      " where l.id_lote_entrada = any($2::numeric[]) and x.id_endereco_almoxarifado <> l.id_endereco_almoxarifado",
-                      {a.inventario, Cenario::lista(a.estoque)}).toInt(), 3);
+    EXPECT_EQ(
+        c.valor(
+             "select count(*) from (" + contado
+                 + ") x join orvex_pcp.lote_entrada l"
+                   " on l.id_lote_entrada = x.id_lote_entrada"
+                   " where l.id_lote_entrada = any($2::numeric[]) and x.id_endereco_almoxarifado <> l.id_endereco_almoxarifado",
+             {a.inventario, Cenario::lista(a.estoque)})
+            .toInt(),
+        3);
     // The extra boxes were found at the inventory's addresses.
-    EXPECT_EQ(c.valor("select count(*) from (" + contado + ") x"
-                      " where x.id_lote_entrada = any($2::numeric[]) and x.id_endereco_almoxarifado = any($3::numeric[])",
-                      {a.inventario, Cenario::lista(a.fora), Cenario::lista(a.enderecos.mid(0, 3))}).toInt(), 3);
+    EXPECT_EQ(
+        c.valor(
+             "select count(*) from (" + contado
+                 + ") x"
+                   " where x.id_lote_entrada = any($2::numeric[]) and x.id_endereco_almoxarifado = any($3::numeric[])",
+             {a.inventario, Cenario::lista(a.fora), Cenario::lista(a.enderecos.mid(0, 3))})
+            .toInt(),
+        3);
     EXPECT_EQ(c.valor("select count(*) from (" + contado + ") x", {a.inventario}).toInt(), 10);
 
     // Finalized with every line marked: what was not found is written off,
     // what was found is live where it was found.
     ASSERT_EQ(finalizaPorEndereco(a.inventario), "");
     EXPECT_EQ(c.valor("select count(*) from orvex_pcp.lote_entrada where id_lote_entrada = any($1::numeric[])"
-                      " and cancelado = 1", {"{" + faltando.join(',') + "}"}).toInt(), 3);
-    EXPECT_EQ(c.valor("select count(*) from (" + contado + ") x join orvex_pcp.lote_entrada l"
-                      " on l.id_lote_entrada = x.id_lote_entrada"
-                      " where l.cancelado = 0 and l.expedido = 0 and l.codigo_almoxarifado = $2"
-                      "   and l.id_endereco_almoxarifado = x.id_endereco_almoxarifado",
-                      {a.inventario, a.almoxarifado}).toInt(), 10);
+                      " and cancelado = 1",
+                      {"{" + faltando.join(',') + "}"})
+                  .toInt(),
+              3);
+    EXPECT_EQ(c.valor("select count(*) from (" + contado
+                          + ") x join orvex_pcp.lote_entrada l"
+                            " on l.id_lote_entrada = x.id_lote_entrada"
+                            " where l.cancelado = 0 and l.expedido = 0 and l.codigo_almoxarifado = $2"
+                            "   and l.id_endereco_almoxarifado = x.id_endereco_almoxarifado",
+                      {a.inventario, a.almoxarifado})
+                  .toInt(),
+              10);
 }
 
 TEST_F(EstacaoContagemTest, LabelReadsOfAProductCountAreWhatTheLabelFinalizationReads)
@@ -255,8 +275,9 @@ TEST_F(EstacaoContagemTest, LabelReadsOfAProductCountAreWhatTheLabelFinalization
     const qlonglong almox = c.almoxarifado(empresa);
     const qlonglong caixa = c.produto(QStringLiteral("CX"));
     const qlonglong peso = c.produto(QStringLiteral("KG"));
-    c.exec("insert into orvex_ven.produto_ean (codigo_empresa, sequencial_produto, codigo_ean) values ($1, $2, '7891234567895')",
-           {empresa, peso});
+    c.exec(
+        "insert into orvex_ven.produto_ean (codigo_empresa, sequencial_produto, codigo_ean) values ($1, $2, '7891234567895')",
+        {empresa, peso});
     QList<qlonglong> estoque;
     for (int i = 0; i < 5; ++i) {
         estoque << c.caixa(caixa, almox, {{}, {}, 12.0});
@@ -272,29 +293,39 @@ TEST_F(EstacaoContagemTest, LabelReadsOfAProductCountAreWhatTheLabelFinalization
 
     const Saida s = roda({"--inventario", QString::number(inv), "--divergencia", "0.6"});
     ASSERT_EQ(s.status, 0) << s.err.toStdString();
-    EXPECT_EQ(s.out, QStringLiteral("Inventário %1, contagem 1: 12 etiquetas lidas (1 códigos desconhecidos, 1 EAN de"
-                                    " produto a peso); divergência: 2 faltando, 2 a mais; 1 lote gravado.")
-                         .arg(inv));
+    EXPECT_EQ(s.out,
+              QStringLiteral("Inventário %1, contagem 1: 12 etiquetas lidas (1 códigos desconhecidos, 1 EAN de"
+                             " produto a peso); divergência: 2 faltando, 2 a mais; 1 lote gravado.")
+                  .arg(inv));
     EXPECT_EQ(c.linhas("select modo_leitura, count(*), count(sequencial_produto) from orvex_pcp.inventario_codbar"
-                       " where id_inventario = $1 group by 1 order by 1", {inv}),
+                       " where id_inventario = $1 group by 1 order by 1",
+                       {inv}),
               QStringList({"EAN|1|1", "ETIQUETA|11|10"}));
-    EXPECT_EQ(c.valor("select codbar from orvex_pcp.inventario_codbar where id_inventario = $1 and modo_leitura = 'EAN'",
-                      {inv}).toString(), "7891234567895");
+    EXPECT_EQ(
+        c.valor("select codbar from orvex_pcp.inventario_codbar where id_inventario = $1 and modo_leitura = 'EAN'",
+                {inv})
+            .toString(),
+        "7891234567895");
     // Every label read but the unknown code names its box with the box's
     // product, weight and quantity: eight of the stock, two outside it.
     EXPECT_EQ(c.valor("select count(*) from orvex_pcp.inventario_codbar r join orvex_pcp.lote_entrada l"
                       " on l.numero_caixa::text = r.codbar and l.sequencial_produto = r.sequencial_produto"
                       " and l.peso = r.peso and l.quantidade = r.quantidade"
-                      " where r.id_inventario = $1 and r.modo_leitura = 'ETIQUETA'", {inv}).toInt(), 10);
+                      " where r.id_inventario = $1 and r.modo_leitura = 'ETIQUETA'",
+                      {inv})
+                  .toInt(),
+              10);
     const QStringList lidas = c.linhas("select l.id_lote_entrada from orvex_pcp.inventario_codbar r"
                                        " join orvex_pcp.lote_entrada l on l.numero_caixa::text = r.codbar"
-                                       " where r.id_inventario = $1 and r.modo_leitura = 'ETIQUETA' order by 1", {inv});
+                                       " where r.id_inventario = $1 and r.modo_leitura = 'ETIQUETA' order by 1",
+                                       {inv});
     EXPECT_TRUE(lidas.contains(QString::number(fora1)) && lidas.contains(QString::number(fora2)));
 
     // Finalized by labels: the live boxes of the two products are exactly the boxes read.
     ASSERT_EQ(c.erro("select pkg_inventario.finalizar_inventario_codbar($1, 1)", {inv}), "");
     EXPECT_EQ(c.linhas("select id_lote_entrada from orvex_pcp.lote_entrada where codigo_almoxarifado = $1"
-                       " and cancelado = 0 and expedido = 0 order by 1", {almox}),
+                       " and cancelado = 0 and expedido = 0 order by 1",
+                       {almox}),
               lidas);
 }
 

@@ -2,8 +2,8 @@
 // address label of a storeroom, printed to PDF, rasterised and decoded by
 // zbarimg, gives back what the stock holds, and the box and pallet labels
 // parse as the GS1 label of that box or pallet.
-#include "Cenario.h"
 #include "Etiquetas.h"
+#include "Cenario.h"
 #include "OutputReaders.h"
 #include "SuiteFixture.h"
 
@@ -15,14 +15,14 @@
 
 namespace {
 
-class EtiquetasTest : public SuiteFixture {
-};
+class EtiquetasTest : public SuiteFixture {};
 
 // Every barcode on every page of the PDF, as zbarimg reads them.
 QStringList decodifica(const QString& pdf, const QString& pasta)
 {
     testsupport::runReader(QStringLiteral("pdftoppm"),
-                           {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), pdf, pasta + QStringLiteral("/p")});
+                           {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), pdf,
+                            pasta + QStringLiteral("/p")});
     QStringList lidos;
     const QStringList paginas = QDir(pasta).entryList({QStringLiteral("p*.png")}, QDir::Files, QDir::Name);
     for (const QString& png : paginas)
@@ -44,7 +44,8 @@ TEST_F(EtiquetasTest, EveryLabelDecodesToWhatTheStockHolds)
     const qlonglong produto = c.produto();
     // An EAN-13 and a DUN-14 with a wrong check digit: the box carries the valid one.
     c.exec("insert into orvex_ven.produto_ean (codigo_empresa, sequencial_produto, codigo_ean) values"
-           " ($1, $2, '7891000000014'), ($1, $2, '17891000000014')", {empresa, produto});
+           " ($1, $2, '7891000000014'), ($1, $2, '17891000000014')",
+           {empresa, produto});
     const qlonglong pallet = c.pallet(almox, e1);
     const qlonglong a = c.caixa(produto, almox, {.endereco = e1, .pallet = pallet, .peso = 13.6});
     const qlonglong b = c.caixa(produto, almox, {.endereco = e2, .peso = 1234.5});
@@ -71,21 +72,27 @@ TEST_F(EtiquetasTest, EveryLabelDecodesToWhatTheStockHolds)
             pallets << QString::number(gs1::ssccSerialReference(*r.label->sscc, QStringLiteral("7891234")));
             continue;
         }
-        caixas << QStringLiteral("%1|%2|%3|%4").arg(*r.label->serial, *r.label->gtin).arg(*r.label->netKg)
+        caixas << QStringLiteral("%1|%2|%3|%4")
+                      .arg(*r.label->serial, *r.label->gtin)
+                      .arg(*r.label->netKg)
                       .arg(r.label->expiry->toString(Qt::ISODate));
     }
     caixas.sort();
     const QString validade = scalar("select (current_date - 10 + 300)::text").toString();
-    EXPECT_EQ(caixas, QStringList({QStringLiteral("%1|07891000000014|13.6|%2").arg(700000000 + a).arg(validade),
-                                   QStringLiteral("%1|07891000000014|1234.5|%2").arg(700000000 + b).arg(validade)}));
+    EXPECT_EQ(caixas,
+              QStringList({QStringLiteral("%1|07891000000014|13.6|%2").arg(700000000 + a).arg(validade),
+                           QStringLiteral("%1|07891000000014|1234.5|%2").arg(700000000 + b).arg(validade)}));
     EXPECT_EQ(pallets, QStringList{QString::number(pallet)});
-    const QString busca1 = c.valor("select busca from orvex_mat.endereco_almoxarifado where id_endereco_almoxarifado = $1",
-                                  {e1}).toString();
-    const QString busca2 = c.valor("select busca from orvex_mat.endereco_almoxarifado where id_endereco_almoxarifado = $1",
-                                  {e2}).toString();
+    const QString busca1 =
+        c.valor("select busca from orvex_mat.endereco_almoxarifado where id_endereco_almoxarifado = $1", {e1})
+            .toString();
+    const QString busca2 =
+        c.valor("select busca from orvex_mat.endereco_almoxarifado where id_endereco_almoxarifado = $1", {e2})
+            .toString();
     enderecos.sort();
-    EXPECT_EQ(enderecos, QStringList({etiquetas::codigoEndereco(almox, busca1.toLongLong()),
-                                      etiquetas::codigoEndereco(almox, busca2.toLongLong())}));
+    EXPECT_EQ(enderecos,
+              QStringList({etiquetas::codigoEndereco(almox, busca1.toLongLong()),
+                           etiquetas::codigoEndereco(almox, busca2.toLongLong())}));
     // The texts beside the bars say the same.
     const QString texto = testsupport::pdfText(pdf);
     EXPECT_TRUE(texto.contains(QStringLiteral("Caixa %1").arg(700000000 + a))) << texto.toStdString();

@@ -37,8 +37,7 @@ protected:
         UiSuiteFixture::TearDown();
     }
 
-    template <class Control>
-    Control* add(Control* control)
+    template <class Control> Control* add(Control* control)
     {
         layout->addWidget(control);
         return control;

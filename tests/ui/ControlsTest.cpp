@@ -49,8 +49,7 @@ protected:
 
     db::Field& field(const char* name) { return main->fieldByName(name); }
 
-    template <class Control>
-    Control* bound(const char* fieldName)
+    template <class Control> Control* bound(const char* fieldName)
     {
         auto* control = add(new Control(form.get()));
         control->setDataSource(source);
@@ -336,14 +335,14 @@ TEST_F(DataControlsTest, EditsTakeTheCharactersTheirFieldKindCanHold)
         const char* digitado;
         const char* texto; // in the edit after typing
         int beeps;
-        QVariant valor;    // in the field after leaving
+        QVariant valor; // in the field after leaving
     };
     const Caso casos[] = {
-        {"tipo", "abc", "1", 3, 1.0},                       // a code: letters refused, the text kept
+        {"tipo", "abc", "1", 3, 1.0}, // a code: letters refused, the text kept
         {"tipo", "1a2", "12", 1, 12.0},
-        {"peso", "12x,5", "12,5", 1, 12.5},                 // decimals take the separator
-        {"peso", "-3.5", "-35", 1, -35.0},                  // "." is not the decimal separator here
-        {"qtd", "4,5", "45", 1, 45LL},                      // an integer takes no separator
+        {"peso", "12x,5", "12,5", 1, 12.5}, // decimals take the separator
+        {"peso", "-3.5", "-35", 1, -35.0},  // "." is not the decimal separator here
+        {"qtd", "4,5", "45", 1, 45LL},      // an integer takes no separator
         {"nome", "Cupim 2,5-x", "Cupim 2,5-x", 0, "Cupim 2,5-x"},
     };
     auto* tipo = bound<ui::DbEdit>("tipo");
@@ -462,7 +461,8 @@ protected:
         DataControlsTest::SetUp();
         exec("create temp table empresa (codigo int4, razao varchar(40))");
         exec("insert into empresa values (1, 'Matriz'), (2, 'Filial Sul'), (3, 'Filial Norte')");
-        list = query("select codigo, '(' || lpad(codigo::text, 2, '0') || ') ' || razao as nome from empresa order by codigo");
+        list = query(
+            "select codigo, '(' || lpad(codigo::text, 2, '0') || ') ' || razao as nome from empresa order by codigo");
         list->open();
         listSource = new ui::DataSource(list.get(), form.get());
     }
@@ -531,8 +531,7 @@ TEST_F(LookupTest, CloseUpSeesTheKeyChosenByMouseEnterOrAltDown)
     auto* combo = lookup(nullptr);
     combo->setKeyValue(1.0);
     QList<int> keysAtCloseUp;
-    QObject::connect(combo, &ui::DbLookupCombo::closeUp, combo,
-                     [&] { keysAtCloseUp << combo->keyValue().toInt(); });
+    QObject::connect(combo, &ui::DbLookupCombo::closeUp, combo, [&] { keysAtCloseUp << combo->keyValue().toInt(); });
     showForm();
     combo->setFocus();
 

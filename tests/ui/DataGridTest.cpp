@@ -49,7 +49,8 @@ protected:
     db::Query& items(const QString& orderBy = QStringLiteral("id"))
     {
         return query(QStringLiteral("select id, camara, codigo, descricao, volume, peso, atualizar, marca, data"
-                                    " from t_item order by ") + orderBy);
+                                    " from t_item order by ")
+                     + orderBy);
     }
 
     // The grid's columns in the query's order.
@@ -93,13 +94,15 @@ TEST_F(DataGridTest, ColumnsShowFormattedFieldsAlignedByKindAndHiddenColumnsStay
     q.fieldByName("DATA").displayFormat = "dd/mm/yy";
     showForm();
 
-    EXPECT_EQ(grid->displayText(0, Peso), "1.234,500");       // the column's format
-    EXPECT_EQ(grid->displayText(0, Data), "01/03/26");        // the field's format
-    EXPECT_EQ(grid->displayText(0, Volume), "1234");          // no format
+    EXPECT_EQ(grid->displayText(0, Peso), "1.234,500"); // the column's format
+    EXPECT_EQ(grid->displayText(0, Data), "01/03/26");  // the field's format
+    EXPECT_EQ(grid->displayText(0, Volume), "1234");    // no format
     EXPECT_TRUE(view()->isColumnHidden(Volume));
-    EXPECT_EQ(grid->value(0, Volume), QVariant(1234.0));      // hidden but present
+    EXPECT_EQ(grid->value(0, Volume), QVariant(1234.0)); // hidden but present
     EXPECT_EQ(grid->index(0, Peso).data(Qt::DisplayRole), QVariant("1.234,500"));
-    const auto align = [&](int c) { return grid->index(0, c).data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask; };
+    const auto align = [&](int c) {
+        return grid->index(0, c).data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask;
+    };
     EXPECT_EQ(align(Peso), Qt::AlignRight);
     EXPECT_EQ(align(Id), Qt::AlignRight);
     EXPECT_EQ(align(Descricao), Qt::AlignLeft);
@@ -139,7 +142,7 @@ TEST_F(DataGridTest, AHiddenBandHidesItsColumnsAndABandWidthIsSpreadOverThem)
     EXPECT_EQ(view()->header()->sectionSize(Atualizar), 60);
     view()->header()->resizeSection(Descricao, 170);
     EXPECT_EQ(grid->column(Descricao).width(), 170);
-    view()->header()->resizeSection(Peso, 120);      // inside a band with a width
+    view()->header()->resizeSection(Peso, 120); // inside a band with a width
     EXPECT_EQ(grid->master().band(0).width(), 320);
     q.refresh();
     EXPECT_EQ(view()->header()->sectionSize(Descricao), 170);
@@ -207,7 +210,7 @@ TEST_F(DataGridTest, ARefusedCheckPostIsCancelledAndRaisesNothing)
     item(1, "A", "P1");
     db::Query& q = items();
     db::UpdateSql upd;
-    upd.modifySql = {"update t_item set id = null where id = :OLD_ID"};   // violates the key
+    upd.modifySql = {"update t_item set id = null where id = :OLD_ID"}; // violates the key
     q.setUpdateObject(&upd);
     columns();
     grid->column(Atualizar).setCheckBox("1", "0");
@@ -217,13 +220,13 @@ TEST_F(DataGridTest, ARefusedCheckPostIsCancelledAndRaisesNothing)
     showForm();
     QSignalSpy changed(grid, &ui::DataGrid::valueChanged);
 
-    q.beforePost = [] { core::abort(); };       // a silent refusal
+    q.beforePost = [] { core::abort(); }; // a silent refusal
     clickCheck(0, Atualizar);
     EXPECT_FALSE(grid->isChecked(0, Atualizar));
     EXPECT_EQ(q.state(), db::Query::State::Browse);
     EXPECT_EQ(errors, QStringList());
 
-    q.beforePost = nullptr;                     // a database failure
+    q.beforePost = nullptr; // a database failure
     clickCheck(0, Atualizar);
     EXPECT_FALSE(grid->isChecked(0, Atualizar));
     EXPECT_EQ(q.state(), db::Query::State::Browse);
@@ -279,7 +282,9 @@ TEST_F(DataGridTest, FooterAndGroupFootersSumAndCountWithTheirFormatsAndFollowCh
     for (int c : {Volume})
         grid->column(c).setFooterSummary(ui::SummaryKind::Sum, ",0").setGroupSummary(ui::SummaryKind::Sum, ",0");
     grid->column(Peso).setFooterSummary(ui::SummaryKind::Sum, ",0.000").setGroupSummary(ui::SummaryKind::Sum, ",0.000");
-    grid->column(Codigo).setFooterSummary(ui::SummaryKind::Count, "Total:,0").setGroupSummary(ui::SummaryKind::Count, "Total:,0");
+    grid->column(Codigo)
+        .setFooterSummary(ui::SummaryKind::Count, "Total:,0")
+        .setGroupSummary(ui::SummaryKind::Count, "Total:,0");
     grid->setFooterVisible(true);
     grid->setGroupFooterVisible(true);
     grid->setGroupColumn(Camara);
@@ -348,7 +353,7 @@ TEST_F(DataGridTest, GroupsComeInValueOrderRowsInQueryOrderAndCollapsedGroupsAre
     grid->setGroupColumn(Camara);
     EXPECT_EQ(grid->groupValues(), (QVariantList{QVariant(), "A", "B"}));
     EXPECT_EQ(model()->index(1, 0).data().toString(), "Câmara: A");
-    EXPECT_EQ(grid->displayedRows(), QList<int>());   // new groups start collapsed
+    EXPECT_EQ(grid->displayedRows(), QList<int>()); // new groups start collapsed
 
     grid->expandAll();
     EXPECT_EQ(grid->displayedRows(), (QList<int>{1, 2, 4, 0, 3}));
@@ -406,7 +411,7 @@ TEST_F(DataGridTest, APostThatMovesARowToAnotherGroupRegroupsTheView)
     q.setRow(0);
     q.edit();
     q.fieldByName("CAMARA").setAsString("B");
-    EXPECT_EQ(grid->groupValues(), (QVariantList{"A", "B"}));   // not while editing
+    EXPECT_EQ(grid->groupValues(), (QVariantList{"A", "B"})); // not while editing
     q.post();
     EXPECT_EQ(grid->groupValues(), (QVariantList{"B"}));
     EXPECT_EQ(grid->displayedRows(), (QList<int>{0, 1}));
@@ -436,16 +441,16 @@ TEST_F(DataGridTest, DetailRowsAreLinkedOnEveryKeyFieldAndNullMatchesNull)
     detail.open();
     showForm();
 
-    EXPECT_EQ(grid->detailRows(0), (QList<int>{0, 2}));   // P1 A
-    EXPECT_EQ(grid->detailRows(1), (QList<int>{1}));      // P1 B
-    EXPECT_EQ(grid->detailRows(2), (QList<int>{3}));      // P2 null
-    EXPECT_EQ(grid->detailRows(3), QList<int>());         // P3 A: none
+    EXPECT_EQ(grid->detailRows(0), (QList<int>{0, 2})); // P1 A
+    EXPECT_EQ(grid->detailRows(1), (QList<int>{1}));    // P1 B
+    EXPECT_EQ(grid->detailRows(2), (QList<int>{3}));    // P2 null
+    EXPECT_EQ(grid->detailRows(3), QList<int>());       // P3 A: none
     EXPECT_FALSE(model()->hasChildren(grid->index(3, 0)));
 
     grid->setMasterExpanded(0, true);
     EXPECT_TRUE(grid->isMasterExpanded(0));
     const QModelIndex p1 = grid->index(0, 0);
-    ASSERT_EQ(model()->rowCount(p1), 4);                  // bands, titles, two reads
+    ASSERT_EQ(model()->rowCount(p1), 4); // bands, titles, two reads
     EXPECT_EQ(model()->index(0, 0, p1).data().toString(), "Leitura");
     EXPECT_EQ(model()->index(1, 0, p1).data().toString(), "CodBar");
     EXPECT_EQ(model()->index(3, 0, p1).data().toString(), "333");
@@ -483,7 +488,7 @@ TEST_F(DataGridTest, AHeaderClickRaisesTheSortStateBeforeTheClickAndTogglesIt)
     click(Codigo, titles);
     click(Codigo, titles);
     click(Peso, titles);
-    click(Codigo, 3);                                     // the band row does nothing
+    click(Codigo, 3); // the band row does nothing
     ASSERT_EQ(clicked.size(), 4);
     const auto state = [&](int i) { return clicked[i][1].value<ui::SortOrder>(); };
     EXPECT_EQ(clicked[0][0].toInt(), Codigo);
@@ -518,7 +523,7 @@ TEST_F(DataGridTest, TheFocusedRecordFollowsTheQueryAndMovesIt)
     EXPECT_EQ(focused.last()[0].toInt(), 2);
     q.setRow(4);
     EXPECT_EQ(grid->focusedRecord(), 4);
-    view()->setCurrentIndex(grid->index(1, Descricao));   // a click does this
+    view()->setCurrentIndex(grid->index(1, Descricao)); // a click does this
     EXPECT_EQ(q.row(), 1);
     EXPECT_EQ(grid->focusedColumn(), Descricao);
 
@@ -582,7 +587,7 @@ TEST_F(DataGridTest, LeftCollapsesAndRightExpandsTheFocusedGroupWhileOnDataRowsT
     q.open();
     showForm();
     view()->setFocus();
-    view()->setCurrentIndex(model()->index(1, 0));    // group "B"
+    view()->setCurrentIndex(model()->index(1, 0)); // group "B"
 
     QTest::keyClick(view(), Qt::Key_Right);
     EXPECT_TRUE(grid->isGroupExpanded("B"));
@@ -707,7 +712,7 @@ TEST_F(DataGridTest, TypedTextGoesThroughValidateIntoTheFieldAndIsPostedWhenImme
         ASSERT_NE(editor, nullptr);
         editor->setText(text);
         QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents();   // the view commits after the editor saw the key
+        QCoreApplication::processEvents(); // the view commits after the editor saw the key
     };
 
     type(1, Codigo, "p9");
@@ -721,7 +726,7 @@ TEST_F(DataGridTest, TypedTextGoesThroughValidateIntoTheFieldAndIsPostedWhenImme
     type(1, Peso, "12,5");
     EXPECT_EQ(dbValue("peso", 2).toDouble(), 12.5);
 
-    type(1, Peso, "doze");                            // not a number: the field keeps its value
+    type(1, Peso, "doze"); // not a number: the field keeps its value
     EXPECT_EQ(errors.size(), 1);
     EXPECT_EQ(grid->value(1, Peso), QVariant(12.5));
 
@@ -744,7 +749,7 @@ TEST_F(DataGridTest, TurningEditingOffEndsTheEditInProgress)
     ASSERT_NE(editor, nullptr);
     editor->setText("x1");
     grid->setEditing(false);
-    EXPECT_EQ(q.state(), db::Query::State::Edit);     // no immediate post: written, not posted
+    EXPECT_EQ(q.state(), db::Query::State::Edit); // no immediate post: written, not posted
     EXPECT_EQ(q.fieldByName("CODIGO").asString(), "x1");
 }
 
@@ -779,7 +784,7 @@ TEST_F(DataGridTest, F3AndTheEditorButtonRunTheColumnsButtonHandler)
     EXPECT_EQ(clicks, 3);
 
     grid->setFocusedColumn(Descricao);
-    QTest::keyClick(view(), Qt::Key_F3);                  // no button on this column
+    QTest::keyClick(view(), Qt::Key_F3); // no button on this column
     EXPECT_EQ(clicks, 3);
 }
 
@@ -820,7 +825,7 @@ TEST_F(DataGridTest, ADisabledDataSourceShowsNothingUntilEnabledAgain)
     EXPECT_EQ(model()->rowCount(), 0);
     EXPECT_EQ(grid->displayedRows(), QList<int>());
     source.setEnabled(true);
-    EXPECT_EQ(grid->displayedRows(), (QList<int>{0, 1}));   // and the groups open as before
+    EXPECT_EQ(grid->displayedRows(), (QList<int>{0, 1})); // and the groups open as before
 }
 
 TEST_F(DataGridTest, ARecordBeingInsertedIntoAGroupedGridIsShownAndFocused)
@@ -859,12 +864,12 @@ TEST_F(DataGridTest, AQueryChangedWhileItsControlsAreDisabledIsShownOnlyWhenEnab
 
     q.disableControls();
     q.close();
-    q.setSql("select 7 as id");   // fewer rows and fields than the grid knows
+    q.setSql("select 7 as id"); // fewer rows and fields than the grid knows
     q.open();
-    grid->grab();                 // paints what it knew, reading nothing that is gone
+    grid->grab(); // paints what it knew, reading nothing that is gone
     EXPECT_EQ(grid->displayedRows().size(), 4);
     q.enableControls();
-    EXPECT_EQ(grid->groupValues(), QVariantList());   // no field to group by any more
+    EXPECT_EQ(grid->groupValues(), QVariantList()); // no field to group by any more
     EXPECT_EQ(grid->displayedRows(), QList<int>{0});
     EXPECT_EQ(grid->displayText(0, Id), "7");
     EXPECT_EQ(grid->footerText(Peso), "0");
@@ -875,7 +880,7 @@ TEST_F(DataGridTest, AQueryChangedWhileItsControlsAreDisabledIsShownOnlyWhenEnab
 
 class DataGridLargeTest : public GridFixture {
 protected:
-    DataGridLargeTest() { withTester = false; }   // the tester walks every row
+    DataGridLargeTest() { withTester = false; } // the tester walks every row
 };
 
 TEST_F(DataGridLargeTest, AHundredThousandRowsAreShownAndScrolledWithoutAWidgetPerRow)

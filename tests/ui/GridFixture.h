@@ -41,7 +41,8 @@ protected:
         elsewhere->setObjectName(QStringLiteral("elsewhere"));
         layout->addWidget(elsewhere);
         if (withTester)
-            new QAbstractItemModelTester(grid->model(), QAbstractItemModelTester::FailureReportingMode::Warning, form.get());
+            new QAbstractItemModelTester(grid->model(), QAbstractItemModelTester::FailureReportingMode::Warning,
+                                         form.get());
     }
 
     void TearDown() override

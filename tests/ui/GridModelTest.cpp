@@ -55,7 +55,9 @@ TEST_P(GridModelTest, StaysConsistentThroughEditsInsertsDeletesReopensAndRelayou
     grid->addColumn("ID", "Id");
     grid->addColumn("GRUPO", "Grupo");
     grid->addColumn("CODIGO", "Código");
-    grid->addColumn("VALOR", "Valor").setFooterSummary(ui::SummaryKind::Sum).setGroupSummary(ui::SummaryKind::Sum, ",0.00");
+    grid->addColumn("VALOR", "Valor")
+        .setFooterSummary(ui::SummaryKind::Sum)
+        .setGroupSummary(ui::SummaryKind::Sum, ",0.00");
     grid->setFooterVisible(true);
     if (l.bands) {
         grid->addBand("Chave");
@@ -131,11 +133,10 @@ TEST_P(GridModelTest, StaysConsistentThroughEditsInsertsDeletesReopensAndRelayou
     EXPECT_EQ(model()->rowCount(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, GridModelTest,
-                         ::testing::Values(Layout{"Flat", false, false, false, false},
-                                           Layout{"Banded", false, false, false, true},
-                                           Layout{"Grouped", true, false, false, false},
-                                           Layout{"GroupFooters", true, true, false, true},
-                                           Layout{"MasterDetail", false, false, true, true},
-                                           Layout{"GroupedMasterDetail", true, true, true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, GridModelTest,
+    ::testing::Values(Layout{"Flat", false, false, false, false}, Layout{"Banded", false, false, false, true},
+                      Layout{"Grouped", true, false, false, false}, Layout{"GroupFooters", true, true, false, true},
+                      Layout{"MasterDetail", false, false, true, true},
+                      Layout{"GroupedMasterDetail", true, true, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });

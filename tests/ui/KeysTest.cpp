@@ -221,8 +221,10 @@ TEST(Commands, ShortcutsWorkAnywhereInTheWindowWithTheMenuClosed)
     layout->addWidget(edit);
     QMenu popup(&form);
     QStringList ran;
-    QAction* sair = ui::addCommand(&form, "Sair1", "&Sair", Qt::Key_Escape, [&] { ran << "Sair1"; }, &popup);
-    ui::addCommand(&form, "Grava1", "&Grava", QKeySequence(Qt::CTRL | Qt::Key_S), [&] { ran << "Grava1"; }, &popup);
+    QAction* sair = ui::addCommand(
+        &form, "Sair1", "&Sair", Qt::Key_Escape, [&] { ran << "Sair1"; }, &popup);
+    ui::addCommand(
+        &form, "Grava1", "&Grava", QKeySequence(Qt::CTRL | Qt::Key_S), [&] { ran << "Grava1"; }, &popup);
     form.show();
     QApplication::setActiveWindow(&form);
     edit->setFocus();

@@ -1,8 +1,8 @@
 #include "QtPrinters.h"
 
 #include "core/LanguageDispatcher.h"
-#include "ui/Interaction.h"
 #include "ui/DataGrid.h"
+#include "ui/Interaction.h"
 #include "ui/LanguageComponent.h"
 #include "ui/ToolButton.h"
 #include "ui/WindowTexts.h"
@@ -58,8 +58,8 @@ protected:
 
     QStringList shown() const
     {
-        return {B_Novo->text(),   Novo1->text(), B_Localiza->text(), B_Grava->text(),       B_Novo->toolTip(),
-                label->text(),    box->title(),  form->windowTitle(), texts->string(0), texts->string(2)};
+        return {B_Novo->text(), Novo1->text(), B_Localiza->text(),  B_Grava->text(),  B_Novo->toolTip(),
+                label->text(),  box->title(),  form->windowTitle(), texts->string(0), texts->string(2)};
     }
 
     core::LanguageDispatcher dispatcher;
@@ -76,18 +76,39 @@ protected:
 
 TEST_F(LanguageTest, SwitchingTheDispatcherSwitchesEveryTextOfTheForm)
 {
-    const QStringList portuguese{"&Novo",    "&Novo",      "&Localiza",  "&Grava",
-                                 "Cria um novo registro", "Empresa", "Situação", "Inventário",
-                                 "Deseja excluir registro?", "Listagem "};
-    const QStringList spanish{"&Nuevo",   "&Nuevo",     "En&contra",  "&Grava",
-                              "Cria um novo registro", "Empresa", "Situación", "Inventario",
-                              "Desea borrar el registro?", "Listado"};
-    const QStringList english{"&New",    "&New",      "&Find",     "&Grava",
-                              "Creates a new record", "Company", "Status", "Inventory",
-                              "Do you delete record?", "Listagem "};
+    const QStringList portuguese{"&Novo",
+                                 "&Novo",
+                                 "&Localiza",
+                                 "&Grava",
+                                 "Cria um novo registro",
+                                 "Empresa",
+                                 "Situação",
+                                 "Inventário",
+                                 "Deseja excluir registro?",
+                                 "Listagem "};
+    const QStringList spanish{"&Nuevo",
+                              "&Nuevo",
+                              "En&contra",
+                              "&Grava",
+                              "Cria um novo registro",
+                              "Empresa",
+                              "Situación",
+                              "Inventario",
+                              "Desea borrar el registro?",
+                              "Listado"};
+    const QStringList english{"&New",
+                              "&New",
+                              "&Find",
+                              "&Grava",
+                              "Creates a new record",
+                              "Company",
+                              "Status",
+                              "Inventory",
+                              "Do you delete record?",
+                              "Listagem "};
     EXPECT_EQ(shown(), portuguese);
-    const std::pair<int, QStringList> steps[] = {
-        {2, spanish}, {3, english}, {1, portuguese}, {0, portuguese}, {4, portuguese}, {3, english}};
+    const std::pair<int, QStringList> steps[] = {{2, spanish},    {3, english},    {1, portuguese},
+                                                 {0, portuguese}, {4, portuguese}, {3, english}};
     for (const auto& [language, expected] : steps) {
         dispatcher.setActiveLanguage(language);
         EXPECT_EQ(shown(), expected) << "language " << language;
@@ -164,11 +185,10 @@ TEST_F(LanguageTest, DialogTextsComeFromTheNearestComponentInItsLanguage)
 TEST(WindowTexts, WhatTheTableKnowsFollowsTheLanguage)
 {
     core::TextTable table;
-    for (const auto& [pt, es, en] : {std::tuple{"Inventário", "Inventario", "Inventory"},
-                                     std::tuple{"Empresa", "Empresa", "Company"},
-                                     std::tuple{"Pendente", "Pendiente", "Pending"},
-                                     std::tuple{"Saldo", "Saldo", "Balance"},
-                                     std::tuple{"Código", "", "Code"}})
+    for (const auto& [pt, es, en] :
+         {std::tuple{"Inventário", "Inventario", "Inventory"}, std::tuple{"Empresa", "Empresa", "Company"},
+          std::tuple{"Pendente", "Pendiente", "Pending"}, std::tuple{"Saldo", "Saldo", "Balance"},
+          std::tuple{"Código", "", "Code"}})
         table.add(pt, pt, es, en);
     QWidget form;
     form.setWindowTitle("Inventário");

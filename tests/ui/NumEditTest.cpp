@@ -60,28 +60,25 @@ TEST_F(NumEditTest, KeysAreFilteredAsTyped)
 {
     struct Caso {
         const char* texto;
-        int caret;        // -1: all selected
+        int caret; // -1: all selected
         int decimais;
         char tecla;
         const char* esperado;
         int beeps;
-        int caretDepois;  // -1: not checked
+        int caretDepois; // -1: not checked
     };
     const Caso casos[] = {
-        {"1,25", 4, 2, '7', "1,25", 1, -1},      // decimals complete at the end
-        {"1,25", 3, 2, '7', "1,27", 0, 4},       // the new digit pushes the last one out
-        {"12", 2, 0, ',', "12", 1, -1},          // no decimals, no separator
-        {"12", 2, 2, '.', "12,", 0, 3},          // "." is the decimal separator
-        {"12,5", 0, 2, ',', "12,5", 0, 3},       // a second separator moves the caret behind the first
-        {"12345", 1, 2, ',', "1,23", 0, 2},      // what lies past the decimals is cut off
-        {"5", 1, 2, '-', "-5", 0, 2},            // "-" toggles the sign
-        {"-5", 2, 2, '-', "5", 0, 1},
-        {"0", 1, 2, '-', "0", 0, -1},            // zero has no sign
-        {"5", -1, 2, '-', "-", 0, -1},           // all selected: "-" replaces it
-        {"-5", 0, 2, '3', "-5", 1, -1},          // nothing before the minus sign
-        {"12", 2, 2, 'a', "12", 1, -1},
-        {"12", 2, 2, ' ', "12", 1, -1},
-        {"12", 2, 2, '3', "123", 0, 3},
+        {"1,25", 4, 2, '7', "1,25", 1, -1}, // decimals complete at the end
+        {"1,25", 3, 2, '7', "1,27", 0, 4},  // the new digit pushes the last one out
+        {"12", 2, 0, ',', "12", 1, -1},     // no decimals, no separator
+        {"12", 2, 2, '.', "12,", 0, 3},     // "." is the decimal separator
+        {"12,5", 0, 2, ',', "12,5", 0, 3},  // a second separator moves the caret behind the first
+        {"12345", 1, 2, ',', "1,23", 0, 2}, // what lies past the decimals is cut off
+        {"5", 1, 2, '-', "-5", 0, 2},       // "-" toggles the sign
+        {"-5", 2, 2, '-', "5", 0, 1},       {"0", 1, 2, '-', "0", 0, -1}, // zero has no sign
+        {"5", -1, 2, '-', "-", 0, -1},                                    // all selected: "-" replaces it
+        {"-5", 0, 2, '3', "-5", 1, -1},                                   // nothing before the minus sign
+        {"12", 2, 2, 'a', "12", 1, -1},     {"12", 2, 2, ' ', "12", 1, -1}, {"12", 2, 2, '3', "123", 0, 3},
     };
     for (const Caso& c : casos) {
         num->setDecimals(c.decimais);

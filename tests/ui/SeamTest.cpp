@@ -9,10 +9,10 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QTimer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest-spi.h>
@@ -427,19 +427,34 @@ TEST(ProductionSeam, Captura)
         std::function<void()> mostra;
     };
     const Tipo tipos[] = {
-        {"aviso", [&] { ui::interaction().messageBox("Processo de inventário ativado!", ".:: Advertência ::.",
-                                                     ui::MsgIcon::Information, ui::MsgButtons::Ok, &form); }},
-        {"sim-nao", [&] { ui::interaction().messageBox("Deseja iniciar a contagem de Produtos?", ".:: Confirmação ::.",
-                                                       ui::MsgIcon::Information, ui::MsgButtons::YesNo, &form); }},
-        {"erro", [&] { ui::interaction().messageDlg("Endereço inválido ou não cadastrado.", ui::DlgType::Error,
-                                                    ui::mbOk, &form); }},
-        {"informacao", [&] { ui::interaction().messageDlg("Relatório exportado com sucesso",
-                                                          ui::DlgType::Information, ui::mbOk, &form); }},
-        {"advertencia", [&] { ui::interaction().messageDlg("O Arquivo informado já existe.", ui::DlgType::Warning,
-                                                           ui::mbYes | ui::mbNo, &form); }},
-        {"confirmacao", [&] { ui::interaction().messageDlg("Dados alterados. Deseja gravar o registro?",
-                                                           ui::DlgType::Confirmation, ui::mbYes | ui::mbNo | ui::mbCancel,
-                                                           &form); }},
+        {"aviso",
+         [&] {
+             ui::interaction().messageBox("Processo de inventário ativado!", ".:: Advertência ::.",
+                                          ui::MsgIcon::Information, ui::MsgButtons::Ok, &form);
+         }},
+        {"sim-nao",
+         [&] {
+             ui::interaction().messageBox("Deseja iniciar a contagem de Produtos?", ".:: Confirmação ::.",
+                                          ui::MsgIcon::Information, ui::MsgButtons::YesNo, &form);
+         }},
+        {"erro",
+         [&] {
+             ui::interaction().messageDlg("Endereço inválido ou não cadastrado.", ui::DlgType::Error, ui::mbOk, &form);
+         }},
+        {"informacao",
+         [&] {
+             ui::interaction().messageDlg("Relatório exportado com sucesso", ui::DlgType::Information, ui::mbOk, &form);
+         }},
+        {"advertencia",
+         [&] {
+             ui::interaction().messageDlg("O Arquivo informado já existe.", ui::DlgType::Warning, ui::mbYes | ui::mbNo,
+                                          &form);
+         }},
+        {"confirmacao",
+         [&] {
+             ui::interaction().messageDlg("Dados alterados. Deseja gravar o registro?", ui::DlgType::Confirmation,
+                                          ui::mbYes | ui::mbNo | ui::mbCancel, &form);
+         }},
     };
     for (int idioma : {1, 2, 3}) {
         scope.dispatcher.setActiveLanguage(idioma);

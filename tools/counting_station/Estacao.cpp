@@ -72,15 +72,15 @@ SELECT i.situacao, o.realizar_contagem_endereco, o.realizar_contagem_pallet, o.t
         throw Recusa("Inventário " + inv + " não cadastrado.");
     const long long situacao = r.integer(0, 0);
     if (situacao != 1)
-        throw Recusa("O inventário " + inv + " não está iniciado (situação " + situacaoTexto(situacao) +
-                     "). Inicie a contagem no inventário antes de usar a estação.");
+        throw Recusa("O inventário " + inv + " não está iniciado (situação " + situacaoTexto(situacao)
+                     + "). Inicie a contagem no inventário antes de usar a estação.");
     if (r.text(0, 6) != "t")
         throw Recusa("A contagem " + n(o.contagem) + " do inventário " + inv + " não foi liberada.");
     const long long caixas = r.integer(0, 7), pallets = r.integer(0, 8), leituras = r.integer(0, 9);
     if (caixas + pallets + leituras > 0)
-        throw Recusa("A contagem " + n(o.contagem) + " do inventário " + inv + " já tem registros (" + n(caixas) +
-                     " caixas contadas, " + n(pallets) + " pallets, " + n(leituras) +
-                     " etiquetas lidas). Use a próxima contagem liberada.");
+        throw Recusa("A contagem " + n(o.contagem) + " do inventário " + inv + " já tem registros (" + n(caixas)
+                     + " caixas contadas, " + n(pallets) + " pallets, " + n(leituras)
+                     + " etiquetas lidas). Use a próxima contagem liberada.");
 
     Cabecalho h;
     h.porEndereco = r.integer(0, 1) != 0;
@@ -260,8 +260,8 @@ void confereSituacao(Connection& c, const Options& o, long long gravados, long l
     Result r = c.exec("SELECT situacao FROM orvex_pcp.inventario WHERE id_inventario = $1::numeric FOR SHARE",
                       {n(o.inventario)});
     if (r.rows() == 0 || r.integer(0, 0) != 1)
-        throw Recusa("O inventário " + n(o.inventario) + " deixou de estar iniciado durante a gravação: " +
-                     n(gravados) + " de " + n(lotes) + " lotes gravados.");
+        throw Recusa("O inventário " + n(o.inventario) + " deixou de estar iniciado durante a gravação: " + n(gravados)
+                     + " de " + n(lotes) + " lotes gravados.");
 }
 
 void gravaCaixas(Connection& c, const Options& o, long long lotes)
@@ -377,11 +377,11 @@ std::string textoResumo(const Resumo& r)
             s += " em " + n(r.enderecos) + " endereços";
         if (r.pallets)
             s += ", " + n(r.palletsContados) + " pallets";
-        s += "; divergência: " + n(r.faltando) + " faltando, " + n(r.outroEndereco) + " em outro endereço, " +
-             n(r.aMais) + " a mais";
+        s += "; divergência: " + n(r.faltando) + " faltando, " + n(r.outroEndereco) + " em outro endereço, "
+            + n(r.aMais) + " a mais";
     } else {
-        s += n(r.linhas) + " etiquetas lidas (" + n(r.desconhecidos) + " códigos desconhecidos, " + n(r.ean) +
-             " EAN de produto a peso); divergência: " + n(r.faltando) + " faltando, " + n(r.aMais) + " a mais";
+        s += n(r.linhas) + " etiquetas lidas (" + n(r.desconhecidos) + " códigos desconhecidos, " + n(r.ean)
+            + " EAN de produto a peso); divergência: " + n(r.faltando) + " faltando, " + n(r.aMais) + " a mais";
     }
     s += "; " + n(r.lotes) + (r.lotes == 1 ? " lote gravado." : " lotes gravados.");
     return s;

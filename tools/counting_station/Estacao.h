@@ -21,15 +21,15 @@ struct Resumo {
     int contagem = 1;
     bool etiquetas = false;
     bool pallets = false;
-    long long linhas = 0;         // count rows or label reads written
-    long long enderecos = 0;      // addresses with count rows
+    long long linhas = 0;    // count rows or label reads written
+    long long enderecos = 0; // addresses with count rows
     long long palletsContados = 0;
-    long long faltando = 0;       // live boxes of the stock not counted / not read
-    long long outroEndereco = 0;  // boxes counted at another address of the inventory
-    long long aMais = 0;          // boxes counted or read that are not in the inventory's stock
-    long long desconhecidos = 0;  // codes read that resolve to no product
-    long long ean = 0;            // EAN codes read for products sold by weight
-    long long lotes = 0;          // transactions committed
+    long long faltando = 0;      // live boxes of the stock not counted / not read
+    long long outroEndereco = 0; // boxes counted at another address of the inventory
+    long long aMais = 0;         // boxes counted or read that are not in the inventory's stock
+    long long desconhecidos = 0; // codes read that resolve to no product
+    long long ean = 0;           // EAN codes read for products sold by weight
+    long long lotes = 0;         // transactions committed
 };
 
 // Checks the inventory and the count, draws the plan from the seed and

@@ -20,8 +20,8 @@ Result Connection::exec(const std::string& sql, const std::vector<Param>& params
     values.reserve(params.size());
     for (const Param& p : params)
         values.push_back(p ? p->c_str() : nullptr);
-    PGresult* raw = PQexecParams(m_conn.get(), sql.c_str(), static_cast<int>(values.size()), nullptr,
-                                 values.data(), nullptr, nullptr, 0);
+    PGresult* raw = PQexecParams(m_conn.get(), sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
+                                 nullptr, nullptr, 0);
     Result r(raw);
     const ExecStatusType st = raw ? PQresultStatus(raw) : PGRES_FATAL_ERROR;
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {

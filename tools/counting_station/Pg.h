@@ -15,7 +15,10 @@ namespace estacao {
 class PgError : public std::runtime_error {
 public:
     PgError(const std::string& message, std::string sqlstate)
-        : std::runtime_error(message), m_sqlstate(std::move(sqlstate)) {}
+        : std::runtime_error(message)
+        , m_sqlstate(std::move(sqlstate))
+    {
+    }
     const std::string& sqlstate() const { return m_sqlstate; }
 
 private:
@@ -27,7 +30,10 @@ using Param = std::optional<std::string>;
 
 class Result {
 public:
-    explicit Result(PGresult* r) : m_r(r, &PQclear) {}
+    explicit Result(PGresult* r)
+        : m_r(r, &PQclear)
+    {
+    }
     int rows() const { return PQntuples(m_r.get()); }
     bool isNull(int row, int col) const { return PQgetisnull(m_r.get(), row, col) != 0; }
     std::string text(int row, int col) const { return PQgetvalue(m_r.get(), row, col); }

@@ -16,18 +16,20 @@ namespace gallery {
 Almoxarifados::Almoxarifados()
 {
     setWindowTitle(QStringLiteral("Almoxarifados"));
-    MainTable->setSql(QStringList{
-        QStringLiteral("select a.codigo_almoxarifado, a.nome, a.codigo_empresa, e.razao_social"),
-        QStringLiteral("  from orvex_mat.almoxarifado a"),
-        QStringLiteral("  join orvex_fis.empresa e on e.codigo_empresa = a.codigo_empresa"),
-        QStringLiteral("/* Clausula WHERE */"),
-        QStringLiteral("/* Clausula ORDER BY */"),
-        QStringLiteral("ORDER BY a.codigo_almoxarifado")});
-    UPD_MainTable.insertSql = {QStringLiteral("insert into orvex_mat.almoxarifado (codigo_almoxarifado, nome, codigo_empresa)"),
+    MainTable->setSql(
+        QStringList{QStringLiteral("select a.codigo_almoxarifado, a.nome, a.codigo_empresa, e.razao_social"),
+                    QStringLiteral("  from orvex_mat.almoxarifado a"),
+                    QStringLiteral("  join orvex_fis.empresa e on e.codigo_empresa = a.codigo_empresa"),
+                    QStringLiteral("/* Clausula WHERE */"), QStringLiteral("/* Clausula ORDER BY */"),
+                    QStringLiteral("ORDER BY a.codigo_almoxarifado")});
+    UPD_MainTable.insertSql = {QStringLiteral(
+                                   "insert into orvex_mat.almoxarifado (codigo_almoxarifado, nome, codigo_empresa)"),
                                QStringLiteral("values (:codigo_almoxarifado, :nome, :codigo_empresa)")};
-    UPD_MainTable.modifySql = {QStringLiteral("update orvex_mat.almoxarifado set nome = :nome, codigo_empresa = :codigo_empresa"),
+    UPD_MainTable.modifySql = {QStringLiteral(
+                                   "update orvex_mat.almoxarifado set nome = :nome, codigo_empresa = :codigo_empresa"),
                                QStringLiteral(" where codigo_almoxarifado = :OLD_codigo_almoxarifado")};
-    UPD_MainTable.deleteSql = {QStringLiteral("delete from orvex_mat.almoxarifado where codigo_almoxarifado = :OLD_codigo_almoxarifado")};
+    UPD_MainTable.deleteSql = {
+        QStringLiteral("delete from orvex_mat.almoxarifado where codigo_almoxarifado = :OLD_codigo_almoxarifado")};
 
     cxGrdAlmoxarifado = new ui::DataGrid(clientArea());
     cxGrdAlmoxarifado->setObjectName(QStringLiteral("cxGrdAlmoxarifado"));
@@ -106,12 +108,9 @@ ConsultaProdutos::ConsultaProdutos()
     Q_Produto->setDatabaseName(QStringLiteral("Data_Base"));
     Q_Produto->setSql(QStringList{
         QStringLiteral("select p.codigo_produto, p.descricao, p.codigo_unidade_medida, p.peso_liquido_padrao,"),
-        QStringLiteral("       p.dias_validade"),
-        QStringLiteral("  from orvex_ven.produto p"),
-        QStringLiteral(" where p.ativo = 1"),
-        QStringLiteral("/* Clausula WHERE */"),
-        QStringLiteral("/* Clausula ORDER BY */"),
-        QStringLiteral("ORDER BY p.codigo_produto")});
+        QStringLiteral("       p.dias_validade"), QStringLiteral("  from orvex_ven.produto p"),
+        QStringLiteral(" where p.ativo = 1"), QStringLiteral("/* Clausula WHERE */"),
+        QStringLiteral("/* Clausula ORDER BY */"), QStringLiteral("ORDER BY p.codigo_produto")});
     Q_Produto->defineField(QStringLiteral("peso_liquido_padrao")).displayFormat = QStringLiteral(",0.000");
     cxGrdProduto = new ui::DataGrid(clientArea());
     cxGrdProduto->setObjectName(QStringLiteral("cxGrdProduto"));

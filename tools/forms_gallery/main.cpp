@@ -60,7 +60,10 @@ public:
         window->hide();
         return ui::mrOk;
     }
-    QString saveFileName(const QString&, const QString&, const QString&, const QString&, QWidget*) override { return {}; }
+    QString saveFileName(const QString&, const QString&, const QString&, const QString&, QWidget*) override
+    {
+        return {};
+    }
     QString openFileName(const QString&, const QString&, QWidget*) override { return {}; }
     void setClipboardText(const QString&) override {}
     QString clipboardText() override { return {}; }
@@ -83,8 +86,9 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     const QCommandLineOption conninfoOpt(QStringLiteral("conninfo"), QStringLiteral("libpq connection string."),
                                          QStringLiteral("conninfo"));
-    const QCommandLineOption languageOpt(QStringLiteral("language"), QStringLiteral("1 Portuguese, 2 Spanish, 3 English."),
-                                         QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption languageOpt(QStringLiteral("language"),
+                                         QStringLiteral("1 Portuguese, 2 Spanish, 3 English."), QStringLiteral("n"),
+                                         QStringLiteral("1"));
     const QCommandLineOption shotOpt(QStringLiteral("screenshot"), QStringLiteral("Save every window to DIR and quit."),
                                      QStringLiteral("dir"));
     parser.addOptions({conninfoOpt, languageOpt, shotOpt});
@@ -101,17 +105,20 @@ int main(int argc, char** argv)
     ui::setExceptionHandler([](const std::exception& e) { F_Erro->Translate(nullptr, e); });
     int status = 0;
     try {
-        dataModule.Database1->setParams({QStringLiteral("SERVER NAME=") + conninfo, QStringLiteral("DEFAULT COMPANY=1")});
+        dataModule.Database1->setParams({QStringLiteral("SERVER NAME=") + conninfo,
+                                         QStringLiteral("DEFAULT COMPANY=1")});
         dataModule.Database1->open();
         dataModule.siLangDispatcher_Main->setActiveLanguage(parser.value(languageOpt).toInt());
 
         gallery::Almoxarifados almoxarifados;
         QToolButton* erroButton = almoxarifados.addToolButton(QStringLiteral("B_Erro"), QStringLiteral("E&rro"),
                                                               QStringLiteral("Mostra o diálogo de erro"),
-                                                              QStringLiteral("cancel"), almoxarifados.Template_Separator3);
+                                                              QStringLiteral("cancel"),
+                                                              almoxarifados.Template_Separator3);
         ui::connectGuarded(erroButton, &QToolButton::clicked, &almoxarifados, [] {
-            throw db::DbError(QStringLiteral("duplicate key value violates unique constraint \"uk_inventario_aberto_almox\""),
-                              QStringLiteral("23505"));
+            throw db::DbError(
+                QStringLiteral("duplicate key value violates unique constraint \"uk_inventario_aberto_almox\""),
+                QStringLiteral("23505"));
         });
         ui::connectGuarded(almoxarifados.B_Localiza, &QToolButton::clicked, &almoxarifados, [] {
             gallery::ConsultaProdutos consulta;
@@ -134,8 +141,9 @@ int main(int argc, char** argv)
             gallery::ConsultaProdutos consulta;
             shots.showModal(&consulta);
             shots.next = QStringLiteral("error");
-            erro.Translate(nullptr, db::DbError(QStringLiteral("duplicate key value violates unique constraint "
-                                                               "\"uk_inventario_aberto_almox\"")));
+            erro.Translate(nullptr,
+                           db::DbError(QStringLiteral("duplicate key value violates unique constraint "
+                                                      "\"uk_inventario_aberto_almox\"")));
             shots.next = QStringLiteral("inconsistencias");
             erro.Translate(nullptr, db::DbError(QStringLiteral("ORA-20100: CTB_ONLINE - lançamento rejeitado")));
             ui::setInteraction(nullptr);

@@ -118,19 +118,21 @@ QWidget* controlsPage()
 {
     auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
-    v->addWidget(toolBar(page, {{"B_Novo", "&Novo", "Cria um novo registro", "new"},
-                                {"B_Altera", "&Altera", "Altera o registro corrente", "edit"},
-                                {"B_Exclui", "&Exclui", "Exclui o registro corrente", "delete"},
-                                {"", "", "", ""},
-                                {"B_Localiza", "&Localiza", "Localiza um registro", "find"},
-                                {"B_Filtro", "&Filtro", "Filtra os dados", "filter"},
-                                {"B_Print", "&Imprime", "Imprime relatório de conferência", "print"},
-                                {"", "", "", ""},
-                                {"B_Grava", "&Grava", "Gravar e fechar a tela", "save"},
-                                {"B_Sair", "&Sair", "Fechar a janela", "exit"}}));
+    v->addWidget(toolBar(page,
+                         {{"B_Novo", "&Novo", "Cria um novo registro", "new"},
+                          {"B_Altera", "&Altera", "Altera o registro corrente", "edit"},
+                          {"B_Exclui", "&Exclui", "Exclui o registro corrente", "delete"},
+                          {"", "", "", ""},
+                          {"B_Localiza", "&Localiza", "Localiza um registro", "find"},
+                          {"B_Filtro", "&Filtro", "Filtra os dados", "filter"},
+                          {"B_Print", "&Imprime", "Imprime relatório de conferência", "print"},
+                          {"", "", "", ""},
+                          {"B_Grava", "&Grava", "Gravar e fechar a tela", "save"},
+                          {"B_Sair", "&Sair", "Fechar a janela", "exit"}}));
 
     db::Query* q = openQuery(page, QStringLiteral("select * from g_cadastro"));
-    db::Query* almox = openQuery(page, QStringLiteral("select codigo_almoxarifado, nome from g_almoxarifado order by nome"));
+    db::Query* almox =
+        openQuery(page, QStringLiteral("select codigo_almoxarifado, nome from g_almoxarifado order by nome"));
     auto* source = new ui::DataSource(q, page);
     auto* almoxSource = new ui::DataSource(almox, page);
 
@@ -219,15 +221,16 @@ QWidget* registerPage()
 {
     auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
-    v->addWidget(toolBar(page, {{"B_Novo", "&Novo", "Cria um novo registro", "new"},
-                                {"B_Altera", "&Altera", "Altera o registro corrente", "edit"},
-                                {"B_Exclui", "&Exclui", "Exclui o registro corrente", "delete"},
-                                {"", "", "", ""},
-                                {"B_Localiza", "&Localiza", "Localiza um registro", "find"},
-                                {"B_Filtro", "&Filtro", "Filtra os dados", "filter"},
-                                {"B_Print", "&Imprime", "Imprime relatório de conferência", "print"},
-                                {"", "", "", ""},
-                                {"B_Sair", "&Sair", "Fechar a janela", "exit"}}));
+    v->addWidget(toolBar(page,
+                         {{"B_Novo", "&Novo", "Cria um novo registro", "new"},
+                          {"B_Altera", "&Altera", "Altera o registro corrente", "edit"},
+                          {"B_Exclui", "&Exclui", "Exclui o registro corrente", "delete"},
+                          {"", "", "", ""},
+                          {"B_Localiza", "&Localiza", "Localiza um registro", "find"},
+                          {"B_Filtro", "&Filtro", "Filtra os dados", "filter"},
+                          {"B_Print", "&Imprime", "Imprime relatório de conferência", "print"},
+                          {"", "", "", ""},
+                          {"B_Sair", "&Sair", "Fechar a janela", "exit"}}));
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Empresa"), page));
     auto* empresa = new QComboBox(page);
@@ -236,7 +239,8 @@ QWidget* registerPage()
     top->addWidget(empresa);
     top->addSpacing(24);
     top->addWidget(new QLabel(QStringLiteral("Situação"), page));
-    for (const auto& [text, on] : QList<std::pair<QString, bool>>{{"Pendente", true}, {"Iniciado", true}, {"Finalizado", false}}) {
+    for (const auto& [text, on] :
+         QList<std::pair<QString, bool>>{{"Pendente", true}, {"Iniciado", true}, {"Finalizado", false}}) {
         auto* c = new QCheckBox(text, page);
         c->setChecked(on);
         top->addWidget(c);
@@ -276,12 +280,14 @@ QWidget* addressPage()
 {
     auto* page = new QWidget;
     auto* h = new QHBoxLayout(page);
-    db::Query* q = openQuery(page, QStringLiteral("select * from g_endereco order by descricao_camara, codigo_endereco"));
+    db::Query* q =
+        openQuery(page, QStringLiteral("select * from g_endereco order by descricao_camara, codigo_endereco"));
     auto* grid = new ui::DataGrid(page);
     grid->setObjectName(QStringLiteral("cxGrid_InventarioEndereco"));
     grid->addColumn("CODIGO_ENDERECO", "ID Endereço", 90).setDisplayFormat("0").setButtonClick([] {
         ui::interaction().messageBox(QStringLiteral("Aqui abre a pesquisa de endereços (F3)."),
-                                     QStringLiteral(".:: Informação ::."), ui::MsgIcon::Information, ui::MsgButtons::Ok);
+                                     QStringLiteral(".:: Informação ::."), ui::MsgIcon::Information,
+                                     ui::MsgButtons::Ok);
     });
     grid->addColumn("DESCRICAO_ENDERECO", "Descrição", 200).setReadOnly(true);
     grid->addColumn("DESCRICAO_CAMARA", "Câmara", 150).setReadOnly(true).setVisible(false);
@@ -301,7 +307,8 @@ QWidget* addressPage()
     side->addWidget(ui::ToolButton::create(page, "b_adiciona", "Incluir Item", "Incluir Item", "add"));
     side->addWidget(ui::ToolButton::create(page, "b_modifica", "Alterar Item", "Alterar Item", "edit"));
     side->addWidget(ui::ToolButton::create(page, "b_exclui", "Excluir Item", "Excluir Item", "delete"));
-    side->addWidget(ui::ToolButton::create(page, "b_IncluiProdutosAlmoxarifado", "Incluir Vários", "Incluir vários Endereços", "checkall"));
+    side->addWidget(ui::ToolButton::create(page, "b_IncluiProdutosAlmoxarifado", "Incluir Vários",
+                                           "Incluir vários Endereços", "checkall"));
     side->addStretch(1);
     h->addLayout(side);
     return page;
@@ -313,10 +320,12 @@ QWidget* closingByProductPage()
 {
     auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
-    v->addWidget(toolBar(page, {{"SpB_LiberaProximaContagem", "&Liberar Próxima Contagem", "Liberar a próxima contagem", "next"},
-                                {"SpB_Finalizar", "&Finalizar", "Finalizar o inventário", "finish"},
-                                {"", "", "", ""},
-                                {"B_Sair", "&Sair", "Fechar a janela", "exit"}}));
+    v->addWidget(
+        toolBar(page,
+                {{"SpB_LiberaProximaContagem", "&Liberar Próxima Contagem", "Liberar a próxima contagem", "next"},
+                 {"SpB_Finalizar", "&Finalizar", "Finalizar o inventário", "finish"},
+                 {"", "", "", ""},
+                 {"B_Sair", "&Sair", "Fechar a janela", "exit"}}));
     auto* top = new QHBoxLayout;
     auto* labels = new QVBoxLayout;
     labels->addWidget(boldLabel(QStringLiteral("2 - Inventário por endereço"), page));
@@ -341,7 +350,8 @@ QWidget* closingByProductPage()
     tabs->setCurrentIndex(1);
     v->addWidget(tabs);
 
-    db::Query* q = openQuery(page, QStringLiteral("select * from g_contagem order by codigo_produto, id_pallet_estoque"));
+    db::Query* q =
+        openQuery(page, QStringLiteral("select * from g_contagem order by codigo_produto, id_pallet_estoque"));
     q->fieldByName(QStringLiteral("PESO_ESTOQUE")).displayFormat = QStringLiteral(",#0.000");
     q->fieldByName(QStringLiteral("PESO_CONTAGEM")).displayFormat = QStringLiteral(",#0.000");
     auto* grid = new ui::DataGrid(page);
@@ -352,15 +362,25 @@ QWidget* closingByProductPage()
     const auto col = [&](const char* field, const char* title, int width, int band) -> ui::GridColumn& {
         return grid->addColumn(field, title, width).setBand(band).setReadOnly(true);
     };
-    col("ID_PALLET_ESTOQUE", "Pallet", 40, 0).setFooterSummary(ui::SummaryKind::Count, ",0").setGroupSummary(ui::SummaryKind::Count, ",0");
+    col("ID_PALLET_ESTOQUE", "Pallet", 40, 0)
+        .setFooterSummary(ui::SummaryKind::Count, ",0")
+        .setGroupSummary(ui::SummaryKind::Count, ",0");
     col("CODIGO_PRODUTO", "Código", 40, 0);
     col("DESCRICAO_PRODUTO", "Produto", 110, 0);
-    col("VOLUME_ESTOQUE", "Volumes", 48, 0).setFooterSummary(ui::SummaryKind::Sum, ",0").setGroupSummary(ui::SummaryKind::Sum, ",0");
-    col("PESO_ESTOQUE", "Peso", 62, 0).setFooterSummary(ui::SummaryKind::Sum, ",0.000").setGroupSummary(ui::SummaryKind::Sum, ",0.000");
+    col("VOLUME_ESTOQUE", "Volumes", 48, 0)
+        .setFooterSummary(ui::SummaryKind::Sum, ",0")
+        .setGroupSummary(ui::SummaryKind::Sum, ",0");
+    col("PESO_ESTOQUE", "Peso", 62, 0)
+        .setFooterSummary(ui::SummaryKind::Sum, ",0.000")
+        .setGroupSummary(ui::SummaryKind::Sum, ",0.000");
     col("DATA_PRODUCAO", "Data Produção", 62, 0);
     col("DATA_VALIDADE", "Data Validade", 62, 0);
-    col("VOLUME_CONTAGEM", "Volumes", 48, 1).setFooterSummary(ui::SummaryKind::Sum, ",0").setGroupSummary(ui::SummaryKind::Sum, ",0");
-    col("PESO_CONTAGEM", "Peso", 62, 1).setFooterSummary(ui::SummaryKind::Sum, ",0.000").setGroupSummary(ui::SummaryKind::Sum, ",0.000");
+    col("VOLUME_CONTAGEM", "Volumes", 48, 1)
+        .setFooterSummary(ui::SummaryKind::Sum, ",0")
+        .setGroupSummary(ui::SummaryKind::Sum, ",0");
+    col("PESO_CONTAGEM", "Peso", 62, 1)
+        .setFooterSummary(ui::SummaryKind::Sum, ",0.000")
+        .setGroupSummary(ui::SummaryKind::Sum, ",0.000");
     col("DATA_PRODUCAO_CONTAGEM_PALLET", "Data Produção", 62, 1);
     col("DATA_VALIDADE_CONTAGEM_PALLET", "Data Validade", 62, 1);
     col("DATA_CRIACAO", "Data Contagem", 96, 1);
@@ -393,10 +413,12 @@ QWidget* countClosingPage()
 {
     auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
-    v->addWidget(toolBar(page, {{"SpB_LiberaProximaContagem", "&Liberar Próxima Contagem", "Liberar a próxima contagem", "next"},
-                                {"btnFecharInventario", "Finalizar", "Finalizar o inventário", "finish"},
-                                {"", "", "", ""},
-                                {"B_Sair", "&Sair", "Fechar a janela", "exit"}}));
+    v->addWidget(
+        toolBar(page,
+                {{"SpB_LiberaProximaContagem", "&Liberar Próxima Contagem", "Liberar a próxima contagem", "next"},
+                 {"btnFecharInventario", "Finalizar", "Finalizar o inventário", "finish"},
+                 {"", "", "", ""},
+                 {"B_Sair", "&Sair", "Fechar a janela", "exit"}}));
     db::Query* master = openQuery(page, QStringLiteral("select * from g_fechamento order by caso, codigo_produto"));
     db::Query* reads = openQuery(page, QStringLiteral("select * from g_leitura order by codigo_produto, data_leitura"));
     for (const char* f : {"QUANTIDADE_CONTAGEM", "QUANTIDADE_DIFERENCA", "SALDO_QUANTIDADE"})

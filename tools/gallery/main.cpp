@@ -39,9 +39,10 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     const QCommandLineOption conninfoOpt(QStringLiteral("conninfo"), QStringLiteral("libpq connection string."),
                                          QStringLiteral("conninfo"));
-    const QCommandLineOption pageOpt(QStringLiteral("page"), QStringLiteral("Page shown first."), QStringLiteral("name"));
-    const QCommandLineOption shotOpt(QStringLiteral("screenshot"), QStringLiteral("Save the window to this PNG and quit."),
-                                     QStringLiteral("file"));
+    const QCommandLineOption pageOpt(QStringLiteral("page"), QStringLiteral("Page shown first."),
+                                     QStringLiteral("name"));
+    const QCommandLineOption shotOpt(QStringLiteral("screenshot"),
+                                     QStringLiteral("Save the window to this PNG and quit."), QStringLiteral("file"));
     const QCommandLineOption sizeOpt(QStringLiteral("size"), QStringLiteral("Window size, WIDTHxHEIGHT."),
                                      QStringLiteral("size"), QStringLiteral("1200x780"));
     parser.addOptions({conninfoOpt, pageOpt, shotOpt, sizeOpt});
@@ -68,7 +69,8 @@ int main(int argc, char** argv)
 
     window.setWindowTitle(QStringLiteral("Galeria de controles e grade"));
     const QStringList size = parser.value(sizeOpt).split(QLatin1Char('x'));
-    window.resize(size.value(0).toInt() > 0 ? size.value(0).toInt() : 1200, size.value(1).toInt() > 0 ? size.value(1).toInt() : 780);
+    window.resize(size.value(0).toInt() > 0 ? size.value(0).toInt() : 1200,
+                  size.value(1).toInt() > 0 ? size.value(1).toInt() : 780);
     if (parser.isSet(pageOpt)) {
         QWidget* page = window.findChild<QWidget*>(parser.value(pageOpt));
         if (!page || window.indexOf(page) < 0) {

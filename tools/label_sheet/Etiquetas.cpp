@@ -43,16 +43,17 @@ QString data(const QString& iso)
 void caixas(db::Database& banco, qlonglong almox, std::vector<Etiqueta>& out, QStringList& avisos)
 {
     const db::ResultPtr r = banco.execute(
-        QStringLiteral("SELECT l.numero_caixa, l.peso, l.data_producao, l.data_validade, p.codigo_produto, p.descricao,"
-                       "       (SELECT string_agg(e.codigo_ean, ',' ORDER BY length(e.codigo_ean) DESC, e.codigo_ean)"
-                       "          FROM orvex_ven.produto_ean e"
-                       "         WHERE e.codigo_empresa = l.codigo_empresa AND e.sequencial_produto = l.sequencial_produto),"
-                       "       ea.descricao"
-                       "  FROM orvex_pcp.lote_entrada l"
-                       "  JOIN orvex_ven.produto p ON p.sequencial_produto = l.sequencial_produto"
-                       "  LEFT JOIN orvex_mat.endereco_almoxarifado ea ON ea.id_endereco_almoxarifado = l.id_endereco_almoxarifado"
-                       " WHERE l.codigo_almoxarifado = $1 AND l.cancelado = 0 AND l.expedido = 0"
-                       " ORDER BY l.numero_caixa"),
+        QStringLiteral(
+            "SELECT l.numero_caixa, l.peso, l.data_producao, l.data_validade, p.codigo_produto, p.descricao,"
+            "       (SELECT string_agg(e.codigo_ean, ',' ORDER BY length(e.codigo_ean) DESC, e.codigo_ean)"
+            "          FROM orvex_ven.produto_ean e"
+            "         WHERE e.codigo_empresa = l.codigo_empresa AND e.sequencial_produto = l.sequencial_produto),"
+            "       ea.descricao"
+            "  FROM orvex_pcp.lote_entrada l"
+            "  JOIN orvex_ven.produto p ON p.sequencial_produto = l.sequencial_produto"
+            "  LEFT JOIN orvex_mat.endereco_almoxarifado ea ON ea.id_endereco_almoxarifado = l.id_endereco_almoxarifado"
+            " WHERE l.codigo_almoxarifado = $1 AND l.cancelado = 0 AND l.expedido = 0"
+            " ORDER BY l.numero_caixa"),
         QVariantList{almox});
     QStringList semGtin;
     for (int i = 0; i < PQntuples(r.get()); ++i) {
@@ -67,33 +68,40 @@ void caixas(db::Database& banco, qlonglong almox, std::vector<Etiqueta>& out, QS
         if (!texto(r.get(), i, 3).isEmpty())
             e.addDate(QStringLiteral("17"), QDate::fromString(texto(r.get(), i, 3), Qt::ISODate));
         e.add(QStringLiteral("21"), texto(r.get(), i, 0));
-        Etiqueta t{Etiqueta::Tipo::Caixa, QStringLiteral("Caixa %1").arg(texto(r.get(), i, 0)), {}, true,
-                   e.bracketed(), e.scanned(), e.humanReadable()};
+        Etiqueta t{Etiqueta::Tipo::Caixa,
+                   QStringLiteral("Caixa %1").arg(texto(r.get(), i, 0)),
+                   {},
+                   true,
+                   e.bracketed(),
+                   e.scanned(),
+                   e.humanReadable()};
         t.linhas << texto(r.get(), i, 4) + QStringLiteral(" - ") + texto(r.get(), i, 5)
                  << QStringLiteral("Peso: %1 kg   Produção: %2   Validade: %3")
                         .arg(QString::number(texto(r.get(), i, 1).toDouble(), 'f', 3), data(texto(r.get(), i, 2)),
                              texto(r.get(), i, 3).isEmpty() ? QStringLiteral("-") : data(texto(r.get(), i, 3)))
-                 << QStringLiteral("Endereço: %1").arg(texto(r.get(), i, 7).isEmpty() ? QStringLiteral("-")
-                                                                                       : texto(r.get(), i, 7));
+                 << QStringLiteral("Endereço: %1")
+                        .arg(texto(r.get(), i, 7).isEmpty() ? QStringLiteral("-") : texto(r.get(), i, 7));
         out.push_back(std::move(t));
     }
     semGtin.removeDuplicates();
     if (!semGtin.isEmpty())
-        avisos << QStringLiteral("Produtos sem GTIN da empresa (etiquetas sem o AI 01): %1").arg(semGtin.join(QStringLiteral(", ")));
+        avisos << QStringLiteral("Produtos sem GTIN da empresa (etiquetas sem o AI 01): %1")
+                      .arg(semGtin.join(QStringLiteral(", ")));
 }
 
 void pallets(db::Database& banco, qlonglong almox, std::vector<Etiqueta>& out, QStringList& avisos)
 {
     const db::ResultPtr r = banco.execute(
-        QStringLiteral("SELECT pl.id_pallet, emp.prefixo_gs1, emp.codigo_empresa, ea.descricao,"
-                       "       (SELECT count(*) FROM orvex_pcp.lote_entrada l WHERE l.id_pallet = pl.id_pallet"
-                       "           AND l.cancelado = 0 AND l.expedido = 0)"
-                       "  FROM orvex_pcp.pallet pl"
-                       "  JOIN orvex_mat.almoxarifado a ON a.codigo_almoxarifado = pl.codigo_almoxarifado"
-                       "  JOIN orvex_fis.empresa emp ON emp.codigo_empresa = a.codigo_empresa"
-                       "  LEFT JOIN orvex_mat.endereco_almoxarifado ea ON ea.id_endereco_almoxarifado = pl.id_endereco_almoxarifado"
-                       " WHERE pl.codigo_almoxarifado = $1 AND pl.ativo = 1"
-                       " ORDER BY pl.id_pallet"),
+        QStringLiteral(
+            "SELECT pl.id_pallet, emp.prefixo_gs1, emp.codigo_empresa, ea.descricao,"
+            "       (SELECT count(*) FROM orvex_pcp.lote_entrada l WHERE l.id_pallet = pl.id_pallet"
+            "           AND l.cancelado = 0 AND l.expedido = 0)"
+            "  FROM orvex_pcp.pallet pl"
+            "  JOIN orvex_mat.almoxarifado a ON a.codigo_almoxarifado = pl.codigo_almoxarifado"
+            "  JOIN orvex_fis.empresa emp ON emp.codigo_empresa = a.codigo_empresa"
+            "  LEFT JOIN orvex_mat.endereco_almoxarifado ea ON ea.id_endereco_almoxarifado = pl.id_endereco_almoxarifado"
+            " WHERE pl.codigo_almoxarifado = $1 AND pl.ativo = 1"
+            " ORDER BY pl.id_pallet"),
         QVariantList{almox});
     for (int i = 0; i < PQntuples(r.get()); ++i) {
         const QString prefixo = texto(r.get(), i, 1);
@@ -109,11 +117,16 @@ void pallets(db::Database& banco, qlonglong almox, std::vector<Etiqueta>& out, Q
         }
         gs1::ElementString e;
         e.add(QStringLiteral("00"), sscc);
-        Etiqueta t{Etiqueta::Tipo::Pallet, QStringLiteral("Pallet %1").arg(texto(r.get(), i, 0)), {}, true, e.bracketed(),
-                   e.scanned(), e.humanReadable()};
+        Etiqueta t{Etiqueta::Tipo::Pallet,
+                   QStringLiteral("Pallet %1").arg(texto(r.get(), i, 0)),
+                   {},
+                   true,
+                   e.bracketed(),
+                   e.scanned(),
+                   e.humanReadable()};
         t.linhas << QStringLiteral("Caixas: %1").arg(texto(r.get(), i, 4))
-                 << QStringLiteral("Endereço: %1").arg(texto(r.get(), i, 3).isEmpty() ? QStringLiteral("-")
-                                                                                       : texto(r.get(), i, 3));
+                 << QStringLiteral("Endereço: %1")
+                        .arg(texto(r.get(), i, 3).isEmpty() ? QStringLiteral("-") : texto(r.get(), i, 3));
         out.push_back(std::move(t));
     }
 }
@@ -161,7 +174,8 @@ int gravaPdf(const std::vector<Etiqueta>& etiquetas, const QString& arquivo)
     pdf.setTitle(QStringLiteral("Etiquetas"));
     QPainter p;
     if (!p.begin(&pdf))
-        throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(arquivo).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(arquivo).toStdString());
     const double mm = pdf.resolution() / 25.4;
     const int colunas = 2, linhas = 5;
     const QSizeF tamanho(95 * mm, 55 * mm);
@@ -177,8 +191,8 @@ int gravaPdf(const std::vector<Etiqueta>& etiquetas, const QString& arquivo)
             ++paginas;
         }
         const Etiqueta& e = etiquetas[i];
-        const QRectF caixa(origem + QPointF((naPagina % colunas) * tamanho.width(), (naPagina / colunas) * tamanho.height()),
-                           tamanho);
+        const QRectF caixa(
+            origem + QPointF((naPagina % colunas) * tamanho.width(), (naPagina / colunas) * tamanho.height()), tamanho);
         p.setPen(QPen(Qt::lightGray, 0.2 * mm, Qt::DashLine));
         p.setBrush(Qt::NoBrush);
         p.drawRect(caixa);
@@ -192,16 +206,18 @@ int gravaPdf(const std::vector<Etiqueta>& etiquetas, const QString& arquivo)
             p.drawText(QRectF(area.left(), y, area.width(), 3.6 * mm), Qt::AlignLeft | Qt::AlignVCenter, l);
             y += 3.6 * mm;
         }
-        const barcode::Symbol s = barcode::Symbol::encode(e.gs1 ? barcode::Kind::Gs1_128 : barcode::Kind::Code128, e.codigo);
+        const barcode::Symbol s =
+            barcode::Symbol::encode(e.gs1 ? barcode::Kind::Gs1_128 : barcode::Kind::Code128, e.codigo);
         if (!s.ok())
-            throw std::runtime_error(QStringLiteral("Código de barras de \"%1\" inválido: %2").arg(e.titulo, s.error()).toStdString());
+            throw std::runtime_error(
+                QStringLiteral("Código de barras de \"%1\" inválido: %2").arg(e.titulo, s.error()).toStdString());
         // The module stays at least 0.25 mm wide where the label allows.
         const double largura = std::min(area.width(), std::max(s.size().width() * 0.25 * mm, area.width() * 0.6));
         const QRectF barras(area.center().x() - largura / 2, area.bottom() - 19 * mm, largura, 15 * mm);
         s.draw(p, barras);
         p.setFont(legenda);
-        p.drawText(QRectF(area.left(), barras.bottom() + 0.5 * mm, area.width(), 3.5 * mm), Qt::AlignHCenter | Qt::AlignTop,
-                   e.legenda);
+        p.drawText(QRectF(area.left(), barras.bottom() + 0.5 * mm, area.width(), 3.5 * mm),
+                   Qt::AlignHCenter | Qt::AlignTop, e.legenda);
     }
     p.end();
     return paginas;

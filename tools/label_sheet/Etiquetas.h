@@ -21,9 +21,9 @@ struct Etiqueta {
     QString titulo;
     QStringList linhas;
     bool gs1 = true;
-    QString codigo;   // encoder input
-    QString leitura;  // what a wedge scanner types (GS as ASCII 29)
-    QString legenda;  // the human-readable line under the bars
+    QString codigo;  // encoder input
+    QString leitura; // what a wedge scanner types (GS as ASCII 29)
+    QString legenda; // the human-readable line under the bars
 };
 
 struct Pedido {

@@ -14,16 +14,19 @@
 int main(int argc, char** argv)
 {
     // Fonts and the PDF writer need a GUI application, not a display.
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     QCommandLineParser cli;
-    cli.setApplicationDescription(QStringLiteral("Folha de etiquetas de caixas, pallets e endereços de um almoxarifado (PDF)."));
+    cli.setApplicationDescription(
+        QStringLiteral("Folha de etiquetas de caixas, pallets e endereços de um almoxarifado (PDF)."));
     cli.addHelpOption();
     const QCommandLineOption almox(QStringLiteral("almoxarifado"), QStringLiteral("Código do almoxarifado."),
                                    QStringLiteral("N"));
     const QCommandLineOption tipos(QStringLiteral("tipos"), QStringLiteral("caixas,pallets,enderecos (padrão: todos)."),
                                    QStringLiteral("LISTA"), QStringLiteral("caixas,pallets,enderecos"));
-    const QCommandLineOption saida(QStringLiteral("saida"), QStringLiteral("Arquivo PDF a gravar."), QStringLiteral("ARQUIVO"));
+    const QCommandLineOption saida(QStringLiteral("saida"), QStringLiteral("Arquivo PDF a gravar."),
+                                   QStringLiteral("ARQUIVO"));
     const QCommandLineOption conninfo(QStringLiteral("conninfo"),
                                       QStringLiteral("Conexão (padrão: a variável INVENTARIO_CONNINFO)."),
                                       QStringLiteral("CONNINFO"));
@@ -57,7 +60,8 @@ int main(int argc, char** argv)
         for (const QString& a : avisos)
             std::cerr << "inventario-etiquetas: " << a.toStdString() << "\n";
         const int paginas = etiquetas::gravaPdf(lidas, destino);
-        std::cout << lidas.size() << " etiquetas em " << paginas << " página(s): " << destino.toStdString() << std::endl;
+        std::cout << lidas.size() << " etiquetas em " << paginas << " página(s): " << destino.toStdString()
+                  << std::endl;
         return 0;
     } catch (const db::DbError& e) {
         // The server's text only: the connection string is never printed.

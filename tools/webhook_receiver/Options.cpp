@@ -16,8 +16,8 @@ int toInt(std::string_view option, std::string_view text, int low, int high)
     int value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || value < low || value > high)
-        throw std::invalid_argument(std::string(option) + " expects a number from " + std::to_string(low)
-                                    + " to " + std::to_string(high) + ", got '" + std::string(text) + "'");
+        throw std::invalid_argument(std::string(option) + " expects a number from " + std::to_string(low) + " to "
+                                    + std::to_string(high) + ", got '" + std::string(text) + "'");
     return value;
 }
 

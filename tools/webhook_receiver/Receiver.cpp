@@ -6,8 +6,8 @@
 #include <iconv.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
@@ -130,16 +130,26 @@ std::string nestedEnvelope(const std::string& message)
 std::string reason(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 413: return "Request Entity Too Large";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Temporarily Unavailable";
-    case 504: return "Gateway Time-out";
-    default: return "Error";
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 413:
+        return "Request Entity Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Temporarily Unavailable";
+    case 504:
+        return "Gateway Time-out";
+    default:
+        return "Error";
     }
 }
 
@@ -147,9 +157,11 @@ std::string reason(int status)
 std::string htmlPage(int status, const std::string& message)
 {
     const std::string title = std::to_string(status) + " " + reason(status);
-    std::string page = "<html>\r\n<head><title>" + title + "</title>\r\n"
-                       "<style>body { font-family: sans-serif; }</style></head>\r\n<body>\r\n"
-                       "<center><h1>" + title + "</h1></center>\r\n";
+    std::string page = "<html>\r\n<head><title>" + title
+        + "</title>\r\n"
+          "<style>body { font-family: sans-serif; }</style></head>\r\n<body>\r\n"
+          "<center><h1>"
+        + title + "</h1></center>\r\n";
     if (!message.empty())
         page += "<p>" + message + "</p>\r\n";
     return page + "<hr><center>webhook-receiver</center>\r\n</body>\r\n</html>\r\n";
@@ -177,9 +189,7 @@ Receiver::Receiver(Options options, std::ostream& out)
 void Receiver::install(httplib::Server& server)
 {
     const std::string anyPath = "/.*";
-    auto handler = [this](const httplib::Request& request, httplib::Response& response) {
-        handle(request, response);
-    };
+    auto handler = [this](const httplib::Request& request, httplib::Response& response) { handle(request, response); };
     server.Get(anyPath, handler);
     server.Post(anyPath, handler);
     server.Put(anyPath, handler);
@@ -230,7 +240,8 @@ void Receiver::handle(const httplib::Request& request, httplib::Response& respon
     std::string type = "application/json";
     switch (m_options.body) {
     case Body::Envelope:
-        body = m_options.failStatus ? errorEnvelope(status, message) : envelope(m_options.replyStatus.value_or("OK"), message);
+        body = m_options.failStatus ? errorEnvelope(status, message)
+                                    : envelope(m_options.replyStatus.value_or("OK"), message);
         break;
     case Body::NoStatus:
         body = nestedEnvelope(message);

@@ -32,8 +32,8 @@ private:
     bool authorised(const httplib::Request& request) const;
 
     Options m_options;
-    std::string m_expectedCredentials;   // base64 of "user:password"
-    std::ostream& m_out;                 // not owned
+    std::string m_expectedCredentials; // base64 of "user:password"
+    std::ostream& m_out;               // not owned
     std::mutex m_outMutex;
 };
 

@@ -16,11 +16,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QTreeView>
 #include <QSpinBox>
 #include <QTest>
-#include <QTreeView>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <functional>
 
@@ -55,13 +54,15 @@ protected:
 
     int situacao(qlonglong id)
     {
-        return scalar(QStringLiteral("select situacao from orvex_pcp.inventario where id_inventario = $1"), {id}).toInt();
+        return scalar(QStringLiteral("select situacao from orvex_pcp.inventario where id_inventario = $1"), {id})
+            .toInt();
     }
     QString estoque(qlonglong almox)
     {
-        return scalar(QStringLiteral("select string_agg(numero_caixa || ':' || cancelado || expedido || ':' || peso, ','"
-                                     " order by numero_caixa) from orvex_pcp.lote_entrada where codigo_almoxarifado = $1"),
-                      {almox})
+        return scalar(
+                   QStringLiteral("select string_agg(numero_caixa || ':' || cancelado || expedido || ':' || peso, ','"
+                                  " order by numero_caixa) from orvex_pcp.lote_entrada where codigo_almoxarifado = $1"),
+                   {almox})
             .toString();
     }
     // "case:code:read quantity" per line, as listed.
@@ -77,7 +78,6 @@ protected:
         return l.join(QLatin1Char(' ')).toStdString();
     }
     static void clica(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
-
 };
 
 TEST_F(FechamentoContagemTest, FinishListsEveryCaseMarksAndAdjustsStockThenReopenRestoresIt)
@@ -115,26 +115,36 @@ TEST_F(FechamentoContagemTest, FinishListsEveryCaseMarksAndAdjustsStockThenReope
         // Invert twice comes back; then mark all.
         clica(t.b_InverterSelecaoEtqOV);
         EXPECT_EQ(count(QStringLiteral("select count(*) from orvex_pcp.inventario_produto where id_inventario = $1"
-                                       " and atualizar = 1"), {s.id}), 2);
+                                       " and atualizar = 1"),
+                        {s.id}),
+                  2);
         EXPECT_TRUE(t.grdFechamento->isChecked(0, col("ATUALIZAR")));
         clica(t.b_InverterSelecaoEtqOV);
         EXPECT_EQ(count(QStringLiteral("select count(*) from orvex_pcp.inventario_produto where id_inventario = $1"
-                                       " and atualizar = 1"), {s.id}), 0);
+                                       " and atualizar = 1"),
+                        {s.id}),
+                  0);
         clica(t.b_SelecionarTodosEtqOV);
         EXPECT_EQ(count(QStringLiteral("select count(*) from orvex_pcp.inventario_produto where id_inventario = $1"
-                                       " and atualizar = 1"), {s.id}), 2);
+                                       " and atualizar = 1"),
+                        {s.id}),
+                  2);
 
         seam->expectMessage(QStringLiteral("O saldo de estoque dos produtos selecionados serão atualizados conforme a "
-                                           "contagem realizada.\r\nConfirma?"), ui::mrYes);
+                                           "contagem realizada.\r\nConfirma?"),
+                            ui::mrYes);
         seam->expectMessage(QStringLiteral("Finalizado com sucesso o processo de Contagem do Inventário!"));
         clica(t.btnFecharInventario);
     });
     EXPECT_EQ(situacao(s.id), 2);
-    EXPECT_FALSE(scalar(QStringLiteral("select data_fim_contagem from orvex_pcp.inventario where id_inventario = $1"), {s.id})
+    EXPECT_FALSE(scalar(QStringLiteral("select data_fim_contagem from orvex_pcp.inventario where id_inventario = $1"),
+                        {s.id})
                      .isNull());
     // The unread boxes of A and B written off; the read weight corrects A's first box.
     EXPECT_EQ(count(QStringLiteral("select count(*) from orvex_pcp.lote_entrada where codigo_almoxarifado = $1"
-                                   " and cancelado = 1"), {s.almox}), 2);
+                                   " and cancelado = 1"),
+                    {s.almox}),
+              2);
     EXPECT_NE(estoque(s.almox), antes);
     EXPECT_FALSE(ui::BusyNote::shownTexts().isEmpty());
 
@@ -142,9 +152,11 @@ TEST_F(FechamentoContagemTest, FinishListsEveryCaseMarksAndAdjustsStockThenReope
         EXPECT_TRUE(t.btnReabrirInventario->isVisible());
         EXPECT_FALSE(t.btnFecharInventario->isVisible());
         EXPECT_FALSE(t.pmlbuttonsSaida->isEnabled());
-        seam->expectMessage(QStringLiteral("Deseja desfazer a finalização da contagem de Produtos?\r\rObs: \"Os "
-                                           "lançamentos de estoque serão excluídos e o saldo voltará ao que era antes\"."
-                                           "\rEste processo poderá demorar alguns minutos ..."), ui::mrYes);
+        seam->expectMessage(
+            QStringLiteral("Deseja desfazer a finalização da contagem de Produtos?\r\rObs: \"Os "
+                           "lançamentos de estoque serão excluídos e o saldo voltará ao que era antes\"."
+                           "\rEste processo poderá demorar alguns minutos ..."),
+            ui::mrYes);
         seam->expectMessage(QStringLiteral("Reaberto com sucesso o processo de Contagem dos Produtos!"));
         clica(t.btnReabrirInventario);
         // Stays open, now in finish mode, over the balance as it is again.
@@ -155,7 +167,8 @@ TEST_F(FechamentoContagemTest, FinishListsEveryCaseMarksAndAdjustsStockThenReope
         clica(t.B_Sair);
     });
     EXPECT_EQ(situacao(s.id), 1);
-    EXPECT_TRUE(scalar(QStringLiteral("select data_fim_contagem from orvex_pcp.inventario where id_inventario = $1"), {s.id})
+    EXPECT_TRUE(scalar(QStringLiteral("select data_fim_contagem from orvex_pcp.inventario where id_inventario = $1"),
+                       {s.id})
                     .isNull());
     EXPECT_EQ(estoque(s.almox), antes);
 }
@@ -173,25 +186,43 @@ TEST_F(FechamentoContagemTest, RefusedFinishWritesNothing)
         int situacaoFinal;
     };
     const Caso casos[] = {
-        {"second count foreseen", 2, {}, {},
-         QStringLiteral("ATENÇÃO! Existem produtos que não foi realizado a 2ª contagem!. Por favor verifique!"), false, 1},
-        {"stock base date after today", 1,
+        {"second count foreseen",
+         2,
+         {},
+         {},
+         QStringLiteral("ATENÇÃO! Existem produtos que não foi realizado a 2ª contagem!. Por favor verifique!"),
+         false,
+         1},
+        {"stock base date after today",
+         1,
          [&](const Cenario& s) {
              exec(QStringLiteral("update orvex_pcp.inventario set data_base_estoque = current_date + 1"
-                                 " where id_inventario = $1"), {s.id});
+                                 " where id_inventario = $1"),
+                  {s.id});
          },
-         {}, QStringLiteral("Atenção! Não é possível finalizar o Inventário pois a Data Base do Estoque é maior que "),
-         false, 1},
-        {"routine fails", 1,
+         {},
+         QStringLiteral("Atenção! Não é possível finalizar o Inventário pois a Data Base do Estoque é maior que "),
+         false,
+         1},
+        {"routine fails",
+         1,
          [&](const Cenario& s) {
-             sudo(QStringLiteral("delete from orvex_pcp.controle_contagem_inventario where id_inventario = $1"), {s.id});
+             sudo(QStringLiteral("delete from orvex_pcp.controle_contagem_inventario where id_inventario = $1"),
+                  {s.id});
          },
-         {}, QStringLiteral("não foi liberada"), true, 1},
-        {"another desktop finished it", 1, {},
+         {},
+         QStringLiteral("não foi liberada"),
+         true,
+         1},
+        {"another desktop finished it",
+         1,
+         {},
          [&](const Cenario& s) {
              admin(QStringLiteral("update orvex_pcp.inventario set situacao = 2 where id_inventario = %1").arg(s.id));
          },
-         QStringLiteral("alterada por outro usuário"), true, 2},
+         QStringLiteral("alterada por outro usuário"),
+         true,
+         2},
     };
     int k = 2;
     for (const Caso& c : casos) {
@@ -213,9 +244,10 @@ TEST_F(FechamentoContagemTest, RefusedFinishWritesNothing)
             clica(t.B_Sair);
         });
         EXPECT_EQ(situacao(s.id), c.situacaoFinal);
-        EXPECT_TRUE(scalar(QStringLiteral("select data_fim_contagem from orvex_pcp.inventario where id_inventario = $1"),
-                           {s.id})
-                        .isNull());
+        EXPECT_TRUE(
+            scalar(QStringLiteral("select data_fim_contagem from orvex_pcp.inventario where id_inventario = $1"),
+                   {s.id})
+                .isNull());
         EXPECT_EQ(estoque(s.almox), antes);
         EXPECT_TRUE(seam->allConsumed());
     }
@@ -240,21 +272,29 @@ TEST_F(FechamentoContagemTest, CountsMarksAndReleaseOfTheNextCount)
         ASSERT_FALSE(r.isEmpty());
         QTest::mouseClick(t.grdFechamento->view()->viewport(), Qt::LeftButton, {}, r.center());
         EXPECT_EQ(count(QStringLiteral("select count(*) from orvex_pcp.inventario_produto where id_inventario = $1"
-                                       " and sequencial_produto = $2 and atualizar = 1"), {s.id, s.bb}), 1);
+                                       " and sequencial_produto = $2 and atualizar = 1"),
+                        {s.id, s.bb}),
+                  1);
         EXPECT_EQ(count(QStringLiteral("select count(*) from orvex_pcp.inventario_produto where id_inventario = $1"
-                                       " and atualizar = 1"), {s.id}), 1);
+                                       " and atualizar = 1"),
+                        {s.id}),
+                  1);
         seam->expectMessage(QStringLiteral("Deseja realizar a liberação para a próxima contagem  ?"), ui::mrYes);
         clica(t.SpB_LiberaProximaContagem);
     });
-    EXPECT_EQ(count(QStringLiteral("select count(*) from orvex_pcp.controle_contagem_inventario where id_inventario = $1"
-                                   " and numero_contagem_liberada = 2"), {s.id}), 1);
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from orvex_pcp.controle_contagem_inventario where id_inventario = $1"
+                             " and numero_contagem_liberada = 2"),
+              {s.id}),
+        1);
 
     fechamento(s.id, false, [&](Tela& t) {
         EXPECT_EQ(t.SpinEditContagem->value(), 2);
         EXPECT_FALSE(t.SpB_LiberaProximaContagem->isEnabled());
         // Nothing read in count 2: every product without reads, D apart, and
         // the line of unresolved codes with empty read values.
-        EXPECT_EQ(linhas(*t.qryFechamento), QStringLiteral("1:%1:0 1:%2:0 1:%3:0").arg(s.a).arg(s.bb).arg(s.c).toStdString());
+        EXPECT_EQ(linhas(*t.qryFechamento),
+                  QStringLiteral("1:%1:0 1:%2:0 1:%3:0").arg(s.a).arg(s.bb).arg(s.c).toStdString());
         EXPECT_EQ(linhas(*t.qryFechamentoFalhas), QStringLiteral("4:0000000000: 5:%1:0").arg(s.d).toStdString());
         EXPECT_TRUE(t.btnFecharInventario->isEnabled());
         t.SpinEditContagem->setFocus();
@@ -284,14 +324,13 @@ TEST_F(FechamentoContagemTest, CountingStationReadsDriveAWholeFinish)
     estacao.start(QStringLiteral(INV_COUNTING_STATION),
                   {QStringLiteral("--conninfo"),
                    QString::fromStdString(conninfo) + QStringLiteral(" options='-c role=orvex_coletor'"),
-                   QStringLiteral("--inventario"),
-                   QString::number(id), QStringLiteral("--modo"), QStringLiteral("etiquetas"),
-                   QStringLiteral("--divergencia"), QStringLiteral("0.4"), QStringLiteral("--maquina"),
-                   QStringLiteral("EST01")});
+                   QStringLiteral("--inventario"), QString::number(id), QStringLiteral("--modo"),
+                   QStringLiteral("etiquetas"), QStringLiteral("--divergencia"), QStringLiteral("0.4"),
+                   QStringLiteral("--maquina"), QStringLiteral("EST01")});
     ASSERT_TRUE(estacao.waitForFinished(60000));
     ASSERT_EQ(estacao.exitCode(), 0) << estacao.readAll().toStdString();
-    const qlonglong lidas = count(QStringLiteral("select count(*) from orvex_pcp.inventario_codbar where id_inventario = $1"),
-                                  {id});
+    const qlonglong lidas =
+        count(QStringLiteral("select count(*) from orvex_pcp.inventario_codbar where id_inventario = $1"), {id});
     ASSERT_GT(lidas, 0);
 
     fechamento(id, false, [&](Tela& t) {
@@ -301,8 +340,11 @@ TEST_F(FechamentoContagemTest, CountingStationReadsDriveAWholeFinish)
             for (int r = 0; r < q->recordCount(); ++r)
                 quantidade += q->valueAt(r, f).toDouble();
         }
-        EXPECT_EQ(quantidade, scalar(QStringLiteral("select sum(quantidade) from orvex_pcp.inventario_codbar"
-                                                    " where id_inventario = $1"), {id}).toDouble());
+        EXPECT_EQ(quantidade,
+                  scalar(QStringLiteral("select sum(quantidade) from orvex_pcp.inventario_codbar"
+                                        " where id_inventario = $1"),
+                         {id})
+                      .toDouble());
         clica(t.b_SelecionarTodosEtqOV);
         seam->expectMessage(QStringLiteral("Confirma?"), ui::mrYes);
         seam->expectMessage(QStringLiteral("Finalizado com sucesso o processo de Contagem do Inventário!"));
@@ -312,12 +354,14 @@ TEST_F(FechamentoContagemTest, CountingStationReadsDriveAWholeFinish)
     // What stays in stock is exactly the boxes read.
     const QString produtosSql = QStringLiteral("%1, %2").arg(produtos[0]).arg(produtos[1]);
     EXPECT_EQ(count(QStringLiteral("select count(*) from orvex_pcp.lote_entrada where codigo_almoxarifado = $1"
-                                   " and cancelado = 0 and expedido = 0 and sequencial_produto in (%1)").arg(produtosSql),
+                                   " and cancelado = 0 and expedido = 0 and sequencial_produto in (%1)")
+                        .arg(produtosSql),
                     {almox}),
               count(QStringLiteral("select count(distinct l.id_lote_entrada) from orvex_pcp.inventario_codbar r"
                                    " join orvex_pcp.lote_entrada l on l.numero_caixa::text = r.codbar"
                                    " and l.sequencial_produto = r.sequencial_produto"
-                                   " where r.id_inventario = $1 and r.sequencial_produto in (%1)").arg(produtosSql),
+                                   " where r.id_inventario = $1 and r.sequencial_produto in (%1)")
+                        .arg(produtosSql),
                     {id}));
 }
 
@@ -409,7 +453,8 @@ TEST_F(FechamentoContagemTest, ReopenRefusedWhenAnotherDesktopChangedTheSituatio
     });
     EXPECT_EQ(estoque(s.almox), finalizado);
     EXPECT_EQ(count(QStringLiteral("select count(*) from orvex_pcp.ajuste_estoque_inventario where id_inventario = $1"),
-                    {s.id}), 1);
+                    {s.id}),
+              1);
 }
 
 // Releasing the next count belongs to finishing a started inventory: refused
@@ -418,8 +463,9 @@ TEST_F(FechamentoContagemTest, ReleaseOnlyWhileFinishingAStartedInventory)
 {
     const Cenario s = cenario(50, 3);
     const auto liberadas = [&] {
-        return count(QStringLiteral("select count(*) from orvex_pcp.controle_contagem_inventario where id_inventario = $1"),
-                     {s.id});
+        return count(
+            QStringLiteral("select count(*) from orvex_pcp.controle_contagem_inventario where id_inventario = $1"),
+            {s.id});
     };
     fechamento(s.id, false, [&](Tela& t) {
         ASSERT_TRUE(t.SpB_LiberaProximaContagem->isEnabled());

@@ -11,8 +11,8 @@
 #include "ui/DataGrid.h"
 
 #include <QAbstractButton>
-#include <QRadioButton>
 #include <QGroupBox>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -40,8 +40,9 @@ protected:
     qlonglong operacaoPE(int k, int p, int e, const QString& tipo, int previstas)
     {
         const qlonglong op = operacao(k, tipo, e == 1);
-        sudo(QStringLiteral("update orvex_pcp.operacao_inventario set realizar_contagem_pallet = $2, numero_contagem = $3"
-                            " where codigo_operacao = $1"),
+        sudo(QStringLiteral(
+                 "update orvex_pcp.operacao_inventario set realizar_contagem_pallet = $2, numero_contagem = $3"
+                 " where codigo_operacao = $1"),
              {op, p, previstas});
         return op;
     }
@@ -136,7 +137,9 @@ protected:
     std::string linhas(const db::Query& q, const char* diferenca = "DIFERENCA")
     {
         QStringList l;
-        const auto v = [&](int r, const char* f) { return q.valueAt(r, q.fieldByName(QString::fromLatin1(f)).index()); };
+        const auto v = [&](int r, const char* f) {
+            return q.valueAt(r, q.fieldByName(QString::fromLatin1(f)).index());
+        };
         for (int r = 0; r < q.recordCount(); ++r)
             l << QStringLiteral("%1/%2/%3/%4")
                      .arg(v(r, "SEQUENCIAL_PRODUTO").toLongLong() % 100)
@@ -148,9 +151,11 @@ protected:
     }
     qlonglong marcadas(qlonglong id, const QString& onde = QStringLiteral("true"))
     {
-        return count(QStringLiteral("select count(*) from orvex_pcp.temp_contagem_endereco_pallet t where t.id_inventario = $1"
-                                    " and t.atualizar_conforme_contagem = 1 and ") + onde,
-                     {id});
+        return count(
+            QStringLiteral("select count(*) from orvex_pcp.temp_contagem_endereco_pallet t where t.id_inventario = $1"
+                           " and t.atualizar_conforme_contagem = 1 and ")
+                + onde,
+            {id});
     }
     static void clica(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
     static void clicaAba(QTabBar* t, int i) { QTest::mouseClick(t, Qt::LeftButton, {}, t->tabRect(i).center()); }

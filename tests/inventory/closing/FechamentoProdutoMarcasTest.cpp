@@ -34,11 +34,13 @@ class FechamentoProdutoMarcasTest : public FechamentoProdutoFixture {
 protected:
     int situacao(qlonglong id)
     {
-        return scalar(QStringLiteral("select situacao from orvex_pcp.inventario where id_inventario = $1"), {id}).toInt();
+        return scalar(QStringLiteral("select situacao from orvex_pcp.inventario where id_inventario = $1"), {id})
+            .toInt();
     }
     int cancelado(qlonglong lote)
     {
-        return scalar(QStringLiteral("select cancelado from orvex_pcp.lote_entrada where id_lote_entrada = $1"), {lote}).toInt();
+        return scalar(QStringLiteral("select cancelado from orvex_pcp.lote_entrada where id_lote_entrada = $1"), {lote})
+            .toInt();
     }
     // Whether every line of the product shows the mark (-1 none, 1 all, 0 some).
     static int marcasDoProduto(ui::DataGrid& g, const db::Query& q, qlonglong produto)
@@ -98,18 +100,21 @@ TEST_F(FechamentoProdutoMarcasTest, MarksSurviveAnotherOpeningAndTheFinishedClos
     EXPECT_EQ(situacao(s.id), 2);
     EXPECT_EQ(cancelado(s.x2), 1) << "the marked box not found is written off";
 
-    tela(s.id, [&](Tela& t) {
-        clicaAba(t.TabC_Camara, 1);
-        EXPECT_EQ(linhas(*t.Q_Contagem), "21/2/1/S") << "the comparison as the finish saw it";
-        ui::DataGrid& g = *t.cxGrid_ContagemProduto;
-        ASSERT_TRUE(g.columnByField(Atualizar)->isVisible());
-        EXPECT_EQ(marcasDoProduto(g, *t.Q_Contagem, s.x), 1);
-        clicaMarca(g, 0);
-        EXPECT_EQ(marcadas(s.id), 5) << "read-only";
-        EXPECT_FALSE(t.Pnl_Right->isVisible());
-        EXPECT_FALSE(t.SpB_Finalizar->isEnabled());
-        clica(t.B_Sair);
-    }, true);
+    tela(
+        s.id,
+        [&](Tela& t) {
+            clicaAba(t.TabC_Camara, 1);
+            EXPECT_EQ(linhas(*t.Q_Contagem), "21/2/1/S") << "the comparison as the finish saw it";
+            ui::DataGrid& g = *t.cxGrid_ContagemProduto;
+            ASSERT_TRUE(g.columnByField(Atualizar)->isVisible());
+            EXPECT_EQ(marcasDoProduto(g, *t.Q_Contagem, s.x), 1);
+            clicaMarca(g, 0);
+            EXPECT_EQ(marcadas(s.id), 5) << "read-only";
+            EXPECT_FALSE(t.Pnl_Right->isVisible());
+            EXPECT_FALSE(t.SpB_Finalizar->isEnabled());
+            clica(t.B_Sair);
+        },
+        true);
 }
 
 // Marks changed by another desktop since the lines were read: the finish is
@@ -122,7 +127,8 @@ TEST_F(FechamentoProdutoMarcasTest, AFinishIsRefusedWhenAnotherDesktopChangedThe
         clicaMarca(*t.cxGrid_ContagemProduto, 0);
         ASSERT_EQ(marcadas(s.id), 5);
         admin(QStringLiteral("update orvex_pcp.temp_contagem_endereco_pallet set atualizar_conforme_contagem = 0"
-                             " where id_inventario = %1").arg(s.id));
+                             " where id_inventario = %1")
+                  .arg(s.id));
         seam->expectMessage(QStringLiteral("As marcações desta contagem foram alteradas por outro usuário"));
         clica(t.SpB_Finalizar);
         EXPECT_TRUE(t.isVisible());
@@ -145,10 +151,11 @@ TEST_F(FechamentoProdutoMarcasTest, AFinishWithNothingMarkedSaysTheStockStaysAsI
         SCOPED_TRACE(c.k);
         const Cena s = cena(c.k, c.p, c.e);
         tela(s.id, [&](Tela& t) {
-            seam->expectMessage(QStringLiteral("Deseja finalizar a contagem de Produtos?\r\rObs: \"Nenhuma linha está marcada "
-                                               "em Atualizar Conforme Contagem: o estoque NÃO será ajustado\".\rO inventário "
-                                               "será apenas finalizado."),
-                                ui::mrYes);
+            seam->expectMessage(
+                QStringLiteral("Deseja finalizar a contagem de Produtos?\r\rObs: \"Nenhuma linha está marcada "
+                               "em Atualizar Conforme Contagem: o estoque NÃO será ajustado\".\rO inventário "
+                               "será apenas finalizado."),
+                ui::mrYes);
             seam->expectMessage(QStringLiteral("Finalizado com sucesso"));
             clica(t.SpB_Finalizar);
         });
@@ -163,9 +170,10 @@ TEST_F(FechamentoProdutoMarcasTest, AnUndoLeavesEachBoxBlockedAsBeforeTheFinish)
 {
     const Cena s = cena(6, 0, 1);
     const auto bloqueio = [&] {
-        return sudoScalar(QStringLiteral("select string_agg(id_lote_entrada || ':' || bloqueado, ',' order by id_lote_entrada)"
-                                     " from orvex_pcp.lote_entrada where codigo_almoxarifado = $1"),
-                      {s.almox})
+        return sudoScalar(
+                   QStringLiteral("select string_agg(id_lote_entrada || ':' || bloqueado, ',' order by id_lote_entrada)"
+                                  " from orvex_pcp.lote_entrada where codigo_almoxarifado = $1"),
+                   {s.almox})
             .toString();
     };
     const QString antes = bloqueio();
@@ -184,10 +192,11 @@ TEST_F(FechamentoProdutoMarcasTest, AnUndoLeavesEachBoxBlockedAsBeforeTheFinish)
     });
     EXPECT_EQ(situacao(s.id), 1);
     EXPECT_EQ(bloqueio(), antes);
-    EXPECT_EQ(sudoScalar(QStringLiteral("select count(*) from orvex_pcp.hist_bloqueio_lote_entrada where id_inventario = $1"),
-                         {s.id})
-                  .toLongLong(),
-              0);
+    EXPECT_EQ(
+        sudoScalar(QStringLiteral("select count(*) from orvex_pcp.hist_bloqueio_lote_entrada where id_inventario = $1"),
+                   {s.id})
+            .toLongLong(),
+        0);
 }
 
 // A finish the server refuses leaves the screen open and nothing written:
@@ -198,13 +207,15 @@ TEST_F(FechamentoProdutoMarcasTest, AFailingFinishWritesNothingAndKeepsTheScreen
     const Cena s = cena(7, 0, 1);
     const qlonglong outro = produto(79);
     conta(s.ipx, caixa(outro, s.almox, s.a2, QVariant(), 799, 3), s.a2, QVariant(), 1);
-    admin(QStringLiteral("create or replace function public.recusa_ajuste() returns trigger language plpgsql as $$ begin"
-                         " if new.id_inventario = %1 then raise exception 'ajuste recusado'; end if; return new; end $$;"
-                         " create trigger recusa_ajuste before insert on orvex_pcp.ajuste_estoque_inventario"
-                         " for each row execute function public.recusa_ajuste()")
-              .arg(s.id));
+    admin(
+        QStringLiteral("create or replace function public.recusa_ajuste() returns trigger language plpgsql as $$ begin"
+                       " if new.id_inventario = %1 then raise exception 'ajuste recusado'; end if; return new; end $$;"
+                       " create trigger recusa_ajuste before insert on orvex_pcp.ajuste_estoque_inventario"
+                       " for each row execute function public.recusa_ajuste()")
+            .arg(s.id));
     const auto produtos = [&] {
-        return count(QStringLiteral("select count(*) from orvex_pcp.inventario_produto where id_inventario = $1"), {s.id});
+        return count(QStringLiteral("select count(*) from orvex_pcp.inventario_produto where id_inventario = $1"),
+                     {s.id});
     };
     const qlonglong antes = produtos();
     tela(s.id, [&](Tela& t) {

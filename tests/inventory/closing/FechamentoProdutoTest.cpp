@@ -39,7 +39,8 @@ TEST_F(FechamentoProdutoTest, DivergenceChamberAndListRulesOfTheStatements)
     const qlonglong almox = almoxarifado(1, 0);
     const qlonglong id = inventario(almox, operacaoPE(0, 1, 1, QStringLiteral("C"), 1), 1);
     const qlonglong c1 = camara(1), c2 = camara(2);
-    const qlonglong e1 = endereco(almox, c1, 1, QStringLiteral("E1")), e2 = endereco(almox, c2, 2, QStringLiteral("E2"));
+    const qlonglong e1 = endereco(almox, c1, 1, QStringLiteral("E1")),
+                    e2 = endereco(almox, c2, 2, QStringLiteral("E2"));
     const qlonglong q1 = pallet(almox, e1), q2 = pallet(almox, e2);
     struct Linha {
         int produto;
@@ -49,14 +50,14 @@ TEST_F(FechamentoProdutoTest, DivergenceChamberAndListRulesOfTheStatements)
     };
     const QVariant nulo;
     const Linha linhas[] = {
-        {1, e1, c1, q1, e1, c1, q1, 1, 12, 3, 10, "N"},    // 2 kg more in stock, 2 volumes fewer: the sum is 0
-        {2, e1, c1, q1, e2, c1, q1, 1, 10, 1, 10, "S"},    // address
-        {3, e1, c1, q1, e1, c2, q1, 1, 10, 1, 10, "S"},    // chamber
-        {4, e1, c1, q1, e1, c1, q2, 1, 10, 1, 10, "S"},    // pallet
+        {1, e1, c1, q1, e1, c1, q1, 1, 12, 3, 10, "N"},       // 2 kg more in stock, 2 volumes fewer: the sum is 0
+        {2, e1, c1, q1, e2, c1, q1, 1, 10, 1, 10, "S"},       // address
+        {3, e1, c1, q1, e1, c2, q1, 1, 10, 1, 10, "S"},       // chamber
+        {4, e1, c1, q1, e1, c1, q2, 1, 10, 1, 10, "S"},       // pallet
         {5, e1, c1, q1, nulo, nulo, nulo, 1, 10, 1, 10, "N"}, // missing ids are no difference
-        {6, e1, c1, q1, e1, c1, q1, 1, 10, 1, 9, "S"},     // weight only
+        {6, e1, c1, q1, e1, c1, q1, 1, 10, 1, 9, "S"},        // weight only
         {7, nulo, nulo, nulo, e2, c2, q2, 0, 0, 1, 6, "S"},   // found, not in stock: no chamber
-        {8, e2, c2, q2, e2, c2, q2, 0, 0, 0, 0, "-"},      // no weight at all: dropped
+        {8, e2, c2, q2, e2, c2, q2, 0, 0, 0, 0, "-"},         // no weight at all: dropped
     };
     for (const Linha& l : linhas) {
         const qlonglong seq = produto(l.produto);
@@ -84,8 +85,11 @@ TEST_F(FechamentoProdutoTest, DivergenceChamberAndListRulesOfTheStatements)
     const auto produtos = [&](db::Query& q, const char* campo, const char* valor) {
         QStringList l;
         for (int r = 0; r < q.recordCount(); ++r)
-            if (!valor || q.valueAt(r, q.fieldByName(QString::fromLatin1(campo)).index()).toString() == QString::fromUtf8(valor))
-                l << QString::number(q.valueAt(r, q.fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).index()).toLongLong() % 100);
+            if (!valor
+                || q.valueAt(r, q.fieldByName(QString::fromLatin1(campo)).index()).toString()
+                    == QString::fromUtf8(valor))
+                l << QString::number(
+                    q.valueAt(r, q.fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).index()).toLongLong() % 100);
         std::sort(l.begin(), l.end());
         return l.join(QLatin1Char(',')).toStdString();
     };
@@ -99,8 +103,10 @@ TEST_F(FechamentoProdutoTest, DivergenceChamberAndListRulesOfTheStatements)
     EXPECT_EQ(produtos(*abre(sqlp::Q_Contagem(), -1, 2), nullptr, nullptr), "7");
     EXPECT_EQ(produtos(*abre(sqlp::Q_Contagem(), c1, 2), nullptr, nullptr), "1,2,3,4,5,6");
     EXPECT_EQ(produtos(*abre(sqlp::Q_Contagem(), c2, 2), nullptr, nullptr), "");
-    EXPECT_EQ(todas->valueAt(linhaDe(*todas, b * 100 + 7),
-                             todas->fieldByName(QStringLiteral("DESCRICAO_ENDERECO_ESTOQUE")).index()).toString(),
+    EXPECT_EQ(todas
+                  ->valueAt(linhaDe(*todas, b * 100 + 7),
+                            todas->fieldByName(QStringLiteral("DESCRICAO_ENDERECO_ESTOQUE")).index())
+                  .toString(),
               QStringLiteral("SEM ENDEREÇO INFORMADO"));
 
     // By pallet: a missing counted place takes the stock one; "Sim" / "Não".
@@ -167,11 +173,12 @@ TEST_F(FechamentoProdutoTest, AddressCountOneCountsEachBoxOnce)
                                                " where id_inventario = $1 and id_endereco_almoxarifado = $2"),
                                 {s.id, s.a2})
                              .toLongLong();
-    const qlonglong cp = sudoScalar(QStringLiteral("insert into orvex_pcp.inventario_contagem_pallet (id_inventario_endereco,"
-                                                   " numero_contagem, id_pallet, volume, peso) values ($1, 1, $2, 14, 70)"
-                                                   " returning id_inventario_contagem_pallet"),
-                                    {ie, s.p2})
-                             .toLongLong();
+    const qlonglong cp =
+        sudoScalar(QStringLiteral("insert into orvex_pcp.inventario_contagem_pallet (id_inventario_endereco,"
+                                  " numero_contagem, id_pallet, volume, peso) values ($1, 1, $2, 14, 70)"
+                                  " returning id_inventario_contagem_pallet"),
+                   {ie, s.p2})
+            .toLongLong();
     sudo(QStringLiteral("update orvex_pcp.inventario_contagem set id_inventario_contagem_pallet = $2"
                         " where id_lote_entrada = $1"),
          {s.x3, cp});
@@ -233,24 +240,35 @@ TEST_F(FechamentoProdutoTest, AddressCountMarksEveryPlaceOfTheProductAndFinishes
         EXPECT_EQ(marcadas(s.id), 5);
         EXPECT_TRUE(g.isChecked(0, g.columnByField(QStringLiteral("ATUALIZAR_CONFORME_CONTAGEM"))->index()));
 
-        seam->expectMessage(QStringLiteral("Deseja finalizar a contagem de Produtos?\r\rObs: \"O estoque será ajustado de "
-                                           "acordo com as etiquetas lidas\".\rEste processo poderá demorar alguns minutos ..."),
-                            ui::mrYes);
-        seam->expectMessage(QStringLiteral("Finalizado com sucesso o processo de Contagem de estoque para este Inventário!"));
+        seam->expectMessage(
+            QStringLiteral("Deseja finalizar a contagem de Produtos?\r\rObs: \"O estoque será ajustado de "
+                           "acordo com as etiquetas lidas\".\rEste processo poderá demorar alguns minutos ..."),
+            ui::mrYes);
+        seam->expectMessage(
+            QStringLiteral("Finalizado com sucesso o processo de Contagem de estoque para este Inventário!"));
         clica(t.SpB_Finalizar);
     });
-    EXPECT_EQ(scalar(QStringLiteral("select situacao from orvex_pcp.inventario where id_inventario = $1"), {s.id}).toInt(), 2);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select situacao from orvex_pcp.inventario where id_inventario = $1"), {s.id}).toInt(),
+        2);
     // x2, marked and not found, is written off; the counted boxes stay.
-    EXPECT_EQ(scalar(QStringLiteral("select cancelado from orvex_pcp.lote_entrada where id_lote_entrada = $1"), {s.x2}).toInt(), 1);
-    EXPECT_EQ(scalar(QStringLiteral("select cancelado from orvex_pcp.lote_entrada where id_lote_entrada = $1"), {s.x1}).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select cancelado from orvex_pcp.lote_entrada where id_lote_entrada = $1"), {s.x2})
+                  .toInt(),
+              1);
+    EXPECT_EQ(scalar(QStringLiteral("select cancelado from orvex_pcp.lote_entrada where id_lote_entrada = $1"), {s.x1})
+                  .toInt(),
+              0);
 
     // Viewing the finished closing: nothing to mark or run.
-    tela(s.id, [&](Tela& t) {
-        EXPECT_FALSE(t.Pnl_Right->isVisible());
-        EXPECT_FALSE(t.SpB_Finalizar->isEnabled());
-        EXPECT_FALSE(t.SpB_LiberaProximaContagem->isVisible());
-        clica(t.B_Sair);
-    }, true);
+    tela(
+        s.id,
+        [&](Tela& t) {
+            EXPECT_FALSE(t.Pnl_Right->isVisible());
+            EXPECT_FALSE(t.SpB_Finalizar->isEnabled());
+            EXPECT_FALSE(t.SpB_LiberaProximaContagem->isVisible());
+            clica(t.B_Sair);
+        },
+        true);
 }
 
 // Two counts foreseen: release of count 2, then the pallet grid at count 2
@@ -265,8 +283,12 @@ TEST_F(FechamentoProdutoTest, SecondCountComparesPalletByPalletAndTheSelectorRef
         seam->expectMessage(QStringLiteral("Deseja realizar a liberação para a próxima contagem  ?"), ui::mrYes);
         clica(t.SpB_LiberaProximaContagem);
     });
-    EXPECT_EQ(scalar(QStringLiteral("select reenderecar from orvex_pcp.controle_contagem_inventario where id_inventario = $1"
-                                    " and numero_contagem_liberada = 2"), {s.id}).toInt(), 0);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select reenderecar from orvex_pcp.controle_contagem_inventario where id_inventario = $1"
+                              " and numero_contagem_liberada = 2"),
+               {s.id})
+            .toInt(),
+        0);
     conta(s.ipx, s.x1, s.a1, s.p1, 2);
     conta(s.ipx, s.x3, s.a2, s.p2, 2);
     conta(s.ipx, s.x5, s.a2, QVariant(), 2);
@@ -301,7 +323,9 @@ TEST_F(FechamentoProdutoTest, SecondCountComparesPalletByPalletAndTheSelectorRef
         const auto ids = [&](int n) {
             return scalar(QStringLiteral("select string_agg(id_temp_contagem_endereco_pallet::text, ',' order by 1)"
                                          " from orvex_pcp.temp_contagem_endereco_pallet where id_inventario = $1"
-                                         " and numero_contagem = $2"), {s.id, n}).toString();
+                                         " and numero_contagem = $2"),
+                          {s.id, n})
+                .toString();
         };
         const QString dois = ids(2), um = ids(1);
         const auto digita = [&](const char* n) {
@@ -329,11 +353,13 @@ TEST_F(FechamentoProdutoTest, ReleaseAsksForReaddressingAndRefusesWhatItCannotDo
 {
     const Cena s = cena(5, 1, 1, QStringLiteral("C"), 3);
     const auto liberadas = [&] {
-        return count(QStringLiteral("select count(*) from orvex_pcp.controle_contagem_inventario where id_inventario = $1"),
-                      {s.id});
+        return count(
+            QStringLiteral("select count(*) from orvex_pcp.controle_contagem_inventario where id_inventario = $1"),
+            {s.id});
     };
     tela(s.id, [&](Tela& t) {
-        sudo(QStringLiteral("update orvex_pcp.temp_contagem_endereco_pallet set reenderecar = 1 where id_lote_entrada = $1"),
+        sudo(QStringLiteral(
+                 "update orvex_pcp.temp_contagem_endereco_pallet set reenderecar = 1 where id_lote_entrada = $1"),
              {s.x1});
         seam->expectMessage(QStringLiteral("Deseja realizar a liberação para a próxima contagem  ?"), ui::mrYes);
         seam->expectMessage(QStringLiteral("Os Pallets selecionados serão reendereçados. Confirma?"), ui::mrNo);
@@ -354,14 +380,19 @@ TEST_F(FechamentoProdutoTest, ReleaseAsksForReaddressingAndRefusesWhatItCannotDo
         seam->expectMessage(QStringLiteral("Os Pallets selecionados serão reendereçados. Confirma?"), ui::mrYes);
         clica(t.SpB_LiberaProximaContagem);
     });
-    EXPECT_EQ(scalar(QStringLiteral("select reenderecar from orvex_pcp.controle_contagem_inventario where id_inventario = $1"
-                                    " and numero_contagem_liberada = 2"), {s.id}).toInt(), 1);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select reenderecar from orvex_pcp.controle_contagem_inventario where id_inventario = $1"
+                              " and numero_contagem_liberada = 2"),
+               {s.id})
+            .toInt(),
+        1);
 
     // Count 2 released, nothing counted in it yet.
     tela(s.id, [&](Tela& t) {
         EXPECT_FALSE(t.SpB_Finalizar->isEnabled());
-        seam->expectMessage(QStringLiteral("Atenção! Não é possível Liberar Próxima Contagem para esse Inventário pois não "
-                                           "foi realizado nenhuma contagem ainda. Por favor verifique!"));
+        seam->expectMessage(
+            QStringLiteral("Atenção! Não é possível Liberar Próxima Contagem para esse Inventário pois não "
+                           "foi realizado nenhuma contagem ainda. Por favor verifique!"));
         clica(t.SpB_LiberaProximaContagem);
         EXPECT_EQ(liberadas(), 2);
         clica(t.B_Sair);
@@ -383,7 +414,9 @@ TEST_F(FechamentoProdutoTest, DivergenceBlocksFinishingWhileCountsRemainAndTheFi
         EXPECT_TRUE(t.isVisible());
         clica(t.B_Sair);
     });
-    EXPECT_EQ(scalar(QStringLiteral("select situacao from orvex_pcp.inventario where id_inventario = $1"), {s.id}).toInt(), 1);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select situacao from orvex_pcp.inventario where id_inventario = $1"), {s.id}).toInt(),
+        1);
 
     // Count 3 finds every box but x1.
     libera(s.id, 3);
@@ -397,12 +430,19 @@ TEST_F(FechamentoProdutoTest, DivergenceBlocksFinishingWhileCountsRemainAndTheFi
         clicaAba(t.TabC_Camara, 1);
         clica(t.b_SelecionarTodos);
         seam->expectMessage(QStringLiteral("Deseja finalizar a contagem de Produtos?"), ui::mrYes);
-        seam->expectMessage(QStringLiteral("Finalizado com sucesso o processo de Contagem de estoque para este Inventário!"));
+        seam->expectMessage(
+            QStringLiteral("Finalizado com sucesso o processo de Contagem de estoque para este Inventário!"));
         clica(t.SpB_Finalizar);
     });
-    EXPECT_EQ(scalar(QStringLiteral("select situacao from orvex_pcp.inventario where id_inventario = $1"), {s.id}).toInt(), 2);
-    EXPECT_EQ(scalar(QStringLiteral("select cancelado from orvex_pcp.lote_entrada where id_lote_entrada = $1"), {s.x1}).toInt(), 1);
-    EXPECT_EQ(scalar(QStringLiteral("select cancelado from orvex_pcp.lote_entrada where id_lote_entrada = $1"), {s.x2}).toInt(), 0);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select situacao from orvex_pcp.inventario where id_inventario = $1"), {s.id}).toInt(),
+        2);
+    EXPECT_EQ(scalar(QStringLiteral("select cancelado from orvex_pcp.lote_entrada where id_lote_entrada = $1"), {s.x1})
+                  .toInt(),
+              1);
+    EXPECT_EQ(scalar(QStringLiteral("select cancelado from orvex_pcp.lote_entrada where id_lote_entrada = $1"), {s.x2})
+                  .toInt(),
+              0);
 }
 
 // Not a check: with INV_GRAB_DIR set, saves pictures of the screen at count 1

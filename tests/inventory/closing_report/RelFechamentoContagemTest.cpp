@@ -12,8 +12,8 @@
 #include "forms/report/ReportViewer.h"
 #include "forms/report/TF_Preview.h"
 #include "forms/report/TF_RelatorioExportar.h"
-#include "inventory/closing_report/RelatorioFechamentoContagem.h"
 #include "inventory/closing/TF_FechamentoContagemInventario.h"
+#include "inventory/closing_report/RelatorioFechamentoContagem.h"
 #include "inventory/closing_report/TF_RelFechamentoContagemInventario.h"
 #include "inventory/register/TelasFechamento.h"
 
@@ -77,7 +77,9 @@ protected:
     {
         Cenario s = cenario(k);
         const QString a3 = scalar(QStringLiteral("select max(numero_caixa)::text from orvex_pcp.lote_entrada"
-                                                 " where sequencial_produto = $1"), {s.a}).toString();
+                                                 " where sequencial_produto = $1"),
+                                  {s.a})
+                               .toString();
         leitura(s.id, a3, s.a, 12, 2);
         sudo(QStringLiteral("insert into orvex_pcp.inventario_codbar (id_inventario, codbar, sequencial_produto,"
                             " quantidade, peso, numero_contagem, data_leitura)"
@@ -154,7 +156,8 @@ protected:
         EXPECT_TRUE(t.contains(QStringLiteral("Data Inventário: ") + hoje.toString(QStringLiteral("dd/MM/yyyy"))));
         EXPECT_TRUE(t.contains(QStringLiteral("Usuário: ") + usuario())) << p.toStdString();
         EXPECT_TRUE(QRegularExpression(QStringLiteral("Emissão: \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d "))
-                        .match(t + QLatin1Char(' ')).hasMatch())
+                        .match(t + QLatin1Char(' '))
+                        .hasMatch())
             << p.toStdString();
         EXPECT_TRUE(t.contains(QStringLiteral("Página: %1").arg(pagina))) << p.toStdString();
     }
@@ -183,7 +186,8 @@ TEST_F(RelFechamentoContagemTest, SyntheticSumsEachCountPerProductAndCritiqueInC
     const QString p = paginas[0];
     cabecalhoEsperado(p, s, QStringLiteral("Fechamento do Inventário (Sintético)"), 1);
     EXPECT_TRUE(p.simplified().contains(QStringLiteral("Saldo Contagem Diferença"))) << p.toStdString();
-    EXPECT_TRUE(p.simplified().contains(QStringLiteral("Produto Descrição Cont. Und Qtde Peso Qtde Peso Qtde Peso Crítica")));
+    EXPECT_TRUE(
+        p.simplified().contains(QStringLiteral("Produto Descrição Cont. Und Qtde Peso Qtde Peso Qtde Peso Crítica")));
 
     // code -> the line as printed (balance, read, difference, critique's start).
     const struct {
@@ -192,17 +196,21 @@ TEST_F(RelFechamentoContagemTest, SyntheticSumsEachCountPerProductAndCritiqueInC
     } linhas[] = {
         // A: count 1 read two of its boxes and 150 more codes, count 2 its third box.
         {QString::number(s.a), QStringLiteral("%1 Produto %1 1 CX 03 33,00 152 160,50 -149 -127,50").arg(s.a), 2},
-        {QString::number(s.bb), QStringLiteral("%1 Produto %1 CX 01 5,00 00 0,00 01 5,00 (001) Nenhuma leitura realizada").arg(s.bb), 1},
-        {QString::number(s.e), QStringLiteral("%1 Produto %1 1 CX 00 0,00 01 1,00 -01 -1,00 (002) Produto não adicionado").arg(s.e), 1},
-        {QString::number(s.c), QStringLiteral("%1 Produto %1 1 KG 00 0,00 02 10,00 -02 -10,00 (003) Lido código EAN").arg(s.c), 1},
+        {QString::number(s.bb),
+         QStringLiteral("%1 Produto %1 CX 01 5,00 00 0,00 01 5,00 (001) Nenhuma leitura realizada").arg(s.bb), 1},
+        {QString::number(s.e),
+         QStringLiteral("%1 Produto %1 1 CX 00 0,00 01 1,00 -01 -1,00 (002) Produto não adicionado").arg(s.e), 1},
+        {QString::number(s.c),
+         QStringLiteral("%1 Produto %1 1 KG 00 0,00 02 10,00 -02 -10,00 (003) Lido código EAN").arg(s.c), 1},
         {QStringLiteral("0000000000"),
          QStringLiteral("0000000000 PRODUTO NÃO LOCALIZADO 00 0,00 00 0,00 00 0,00 (004) Não localizado produto"), 1},
-        {QString::number(s.d), QStringLiteral("%1 Produto %1 CX 00 0,00 00 0,00 00 0,00 (005) Produto do tipo").arg(s.d), 1},
+        {QString::number(s.d),
+         QStringLiteral("%1 Produto %1 CX 00 0,00 00 0,00 00 0,00 (005) Produto do tipo").arg(s.d), 1},
     };
     int anterior = -1;
     for (const auto& l : linhas) {
-        EXPECT_TRUE(linha(p, l.codigo).startsWith(l.esperado)) << "printed: " << linha(p, l.codigo).toStdString()
-                                                               << "\nexpected: " << l.esperado.toStdString();
+        EXPECT_TRUE(linha(p, l.codigo).startsWith(l.esperado))
+            << "printed: " << linha(p, l.codigo).toStdString() << "\nexpected: " << l.esperado.toStdString();
         EXPECT_EQ(linhasCom(p, l.codigo), l.vezes) << l.codigo.toStdString();
         const int onde = posicao(p, l.codigo);
         EXPECT_GT(onde, anterior) << "groups in case order: " << l.codigo.toStdString();
@@ -235,14 +243,18 @@ TEST_F(RelFechamentoContagemTest, AnalyticListsEveryReadGroupedByProductAndRepea
         }
         tudo += p;
     }
-    EXPECT_TRUE(linha(tudo, a).startsWith(QStringLiteral("%1 Produto %1 CX 03 33,00").arg(s.a))) << linha(tudo, a).toStdString();
+    EXPECT_TRUE(linha(tudo, a).startsWith(QStringLiteral("%1 Produto %1 CX 03 33,00").arg(s.a)))
+        << linha(tudo, a).toStdString();
     // Every read, both counts, with its values, user and time.
     for (int g = 1; g <= 150; ++g)
         EXPECT_EQ(tudo.count(QStringLiteral(" G%1 ").arg(g, 3, 10, QLatin1Char('0'))), 1) << g;
     const QString a3 = scalar(QStringLiteral("select max(numero_caixa)::text from orvex_pcp.lote_entrada"
-                                             " where sequencial_produto = $1"), {s.a}).toString();
+                                             " where sequencial_produto = $1"),
+                              {s.a})
+                           .toString();
     EXPECT_TRUE(QRegularExpression(a3 + QStringLiteral(" 01 12,00 \\S+ \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d"))
-                    .match(tudo.simplified()).hasMatch())
+                    .match(tudo.simplified())
+                    .hasMatch())
         << "the count-2 read";
     // Products without reads: one line with no read data; unresolved reads: 0 read.
     EXPECT_EQ(linha(tudo, QString::number(s.bb)), QStringLiteral("%1 Produto %1 CX 01 5,00 00 0,00").arg(s.bb));
@@ -319,7 +331,7 @@ TEST_F(RelFechamentoContagemTest, PreviewPrintAndExportReadTheLogoOnceAndExportT
     EXPECT_EQ(leiturasLogo, 1) << "one read for the synthetic report, whatever it was generated for";
     const QString imagens = testsupport::runReader(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
     EXPECT_GE(imagens.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 3) << "the logo is on the page:\n"
-                                                                             << imagens.toStdString();
+                                                                              << imagens.toStdString();
 
     const QJsonObject x = testsupport::xlsxContents(planilha);
     EXPECT_EQ(x[QStringLiteral("sheets")].toArray().at(0).toString(), QStringLiteral("Relatório"));
@@ -328,8 +340,9 @@ TEST_F(RelFechamentoContagemTest, PreviewPrintAndExportReadTheLogoOnceAndExportT
     QStringList cabecalho;
     for (const auto& c : rows[0].toArray())
         cabecalho << c.toObject()[QStringLiteral("v")].toString();
-    EXPECT_EQ(cabecalho, QStringList({"Produto", "Descrição", "Und", "Cont.", "Crítica", "Peso Contagem", "Qtde Contagem",
-                                      "Qtde Saldo", "Peso Saldo", "Qtde Diferença", "Peso Diferença"}))
+    EXPECT_EQ(cabecalho,
+              QStringList({"Produto", "Descrição", "Und", "Cont.", "Crítica", "Peso Contagem", "Qtde Contagem",
+                           "Qtde Saldo", "Peso Saldo", "Qtde Diferença", "Peso Diferença"}))
         << "the report's captions; its keys and case numbers stay out";
     const QJsonArray a = rows[1].toArray();
     EXPECT_EQ(a[0].toObject()[QStringLiteral("v")].toString(), QString::number(s.a));
@@ -361,17 +374,20 @@ TEST_F(RelFechamentoContagemTest, InventoriesWithoutReadsListTheirProductsAsUnre
         bool analitico;
         QStringList linhas; // every detail line, in order
     } casos[] = {
-        {comProdutos, false,
+        {comProdutos,
+         false,
          {QStringLiteral("%1 Produto %1 CX 00 0,00 00 0,00 00 0,00 (001) Nenhuma leitura realizada").arg(p1),
           QStringLiteral("%1 Produto %1 CX 00 0,00 00 0,00 00 0,00 (005) Produto do tipo aplicação direta").arg(p2)}},
-        {comProdutos, true,
+        {comProdutos,
+         true,
          {QStringLiteral("%1 Produto %1 CX 00 0,00 00 0,00").arg(p1),
           QStringLiteral("%1 Produto %1 CX 00 0,00 00 0,00").arg(p2)}},
         {vazio, false, {}},
         {vazio, true, {}},
     };
     for (const auto& c : casos) {
-        SCOPED_TRACE(QStringLiteral("inventory %1, %2").arg(c.id).arg(c.analitico ? "analytic" : "synthetic").toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("inventory %1, %2").arg(c.id).arg(c.analitico ? "analytic" : "synthetic").toStdString());
         QString pdf;
         abre(c.id, [&](TF_InventarioDetalhe& d) {
             EXPECT_FALSE(d.btnImprimir->isVisible());
@@ -412,8 +428,9 @@ TEST_F(RelFechamentoContagemTest, AfterAFinishTheReportShowsTheAdjustedBalance)
         });
         QTest::mouseClick(d.b_finaliza, Qt::LeftButton);
         ASSERT_EQ(d.campo(QStringLiteral("SITUACAO")).asInteger(), 2);
-        seam->expectModal(QStringLiteral("F_RelFechamentoContagemInventario"),
-                          [&](QDialog& w) { pdf = imprime(static_cast<Relatorio&>(w), false, QStringLiteral("apos.pdf")); });
+        seam->expectModal(QStringLiteral("F_RelFechamentoContagemInventario"), [&](QDialog& w) {
+            pdf = imprime(static_cast<Relatorio&>(w), false, QStringLiteral("apos.pdf"));
+        });
         QTest::mouseClick(d.btnImprimir, Qt::LeftButton);
     });
     telasFechamento().contagem = nullptr;

@@ -17,19 +17,22 @@ protected:
 
     int situacao(qlonglong id)
     {
-        return scalar(QStringLiteral("select situacao from orvex_pcp.inventario where id_inventario = $1"), {id}).toInt();
+        return scalar(QStringLiteral("select situacao from orvex_pcp.inventario where id_inventario = $1"), {id})
+            .toInt();
     }
     qlonglong liberacoes(qlonglong id)
     {
-        return count(QStringLiteral("select count(*) from orvex_pcp.controle_contagem_inventario where id_inventario = $1"),
-                     {id});
+        return count(
+            QStringLiteral("select count(*) from orvex_pcp.controle_contagem_inventario where id_inventario = $1"),
+            {id});
     }
     // The storeroom's boxes as the stock sees them.
     QString estoque(qlonglong almox)
     {
-        return scalar(QStringLiteral("select string_agg(id_lote_entrada || ':' || cancelado || expedido || bloqueado || ':'"
-                                     " || coalesce(id_endereco_almoxarifado::text, '-'), ',' order by id_lote_entrada)"
-                                     " from orvex_pcp.lote_entrada where codigo_almoxarifado = $1"),
+        return scalar(QStringLiteral(
+                          "select string_agg(id_lote_entrada || ':' || cancelado || expedido || bloqueado || ':'"
+                          " || coalesce(id_endereco_almoxarifado::text, '-'), ',' order by id_lote_entrada)"
+                          " from orvex_pcp.lote_entrada where codigo_almoxarifado = $1"),
                       {almox})
             .toString();
     }

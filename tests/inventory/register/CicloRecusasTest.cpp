@@ -66,7 +66,8 @@ TEST_F(CicloRecusasTest, AFinishByAnotherDesktopIsRefusedAndTheFormKeepsTheInven
             if (c.perguntaAntes)
                 seam->expectMessage(QStringLiteral("Deseja finalizar a contagem de Produtos?"), ui::mrYes);
             clica(d.findChild<QToolButton*>(QString::fromLatin1(c.botao)));
-            EXPECT_EQ(d.campo(QStringLiteral("ID_INVENTARIO")).asInteger(), i.id) << "header and items of one inventory";
+            EXPECT_EQ(d.campo(QStringLiteral("ID_INVENTARIO")).asInteger(), i.id)
+                << "header and items of one inventory";
             EXPECT_EQ(d.campo(QStringLiteral("SITUACAO")).asInteger(), 2) << "the form shows what is stored";
             EXPECT_TRUE(d.b_desfaz_finaliza->isEnabled());
             EXPECT_FALSE(d.b_finaliza->isEnabled());
@@ -124,21 +125,24 @@ TEST_F(CicloRecusasTest, StartAndDeactivationWriteHeaderAndReleaseTogether)
         } else {
             const Iniciado i = iniciado(25);
             id = i.id;
-            sudo(QStringLiteral("delete from orvex_pcp.inventario_contagem where id_inventario_produto = $1"), {i.item});
+            sudo(QStringLiteral("delete from orvex_pcp.inventario_contagem where id_inventario_produto = $1"),
+                 {i.item});
         }
-        admin(QStringLiteral("create or replace function public.recusa_liberacao() returns trigger language plpgsql"
-                             " as $$ begin if (case when tg_op = 'DELETE' then old.id_inventario else new.id_inventario end)"
-                             " = %1 then raise exception 'liberação recusada'; end if;"
-                             " return case when tg_op = 'DELETE' then old else new end; end $$;"
-                             " create trigger recusa_liberacao before insert or update or delete on"
-                             " orvex_pcp.controle_contagem_inventario for each row execute function public.recusa_liberacao()")
+        admin(QStringLiteral(
+                  "create or replace function public.recusa_liberacao() returns trigger language plpgsql"
+                  " as $$ begin if (case when tg_op = 'DELETE' then old.id_inventario else new.id_inventario end)"
+                  " = %1 then raise exception 'liberação recusada'; end if;"
+                  " return case when tg_op = 'DELETE' then old else new end; end $$;"
+                  " create trigger recusa_liberacao before insert or update or delete on"
+                  " orvex_pcp.controle_contagem_inventario for each row execute function public.recusa_liberacao()")
                   .arg(id));
         abre(id, [&](TF_InventarioDetalhe& d) {
             seam->expectMessage(inicia ? QStringLiteral("Deseja iniciar a contagem de Produtos?")
                                        : QStringLiteral("Deseja desativar a contagem de Produtos?"),
                                 ui::mrYes);
             clica(d.b_inicia);
-            EXPECT_EQ(d.campo(QStringLiteral("SITUACAO")).asInteger(), inicia ? 0 : 1) << "the form shows what is stored";
+            EXPECT_EQ(d.campo(QStringLiteral("SITUACAO")).asInteger(), inicia ? 0 : 1)
+                << "the form shows what is stored";
         });
         admin("drop trigger recusa_liberacao on orvex_pcp.controle_contagem_inventario");
         EXPECT_TRUE(erroUnico().contains(QStringLiteral("liberação recusada")));
@@ -152,9 +156,9 @@ TEST_F(CicloRecusasTest, AnUndoRefusedByTheHeaderRuleSaysItOnce)
 {
     const Iniciado i = iniciado(26);
     finaliza(i.id);
-    const qlonglong op = scalar(QStringLiteral("select codigo_operacao from orvex_pcp.inventario where id_inventario = $1"),
-                                {i.id})
-                             .toLongLong();
+    const qlonglong op =
+        scalar(QStringLiteral("select codigo_operacao from orvex_pcp.inventario where id_inventario = $1"), {i.id})
+            .toLongLong();
     sudo(QStringLiteral("update orvex_pcp.operacao_inventario set ativo = 0 where codigo_operacao = $1"), {op});
     abre(i.id, [&](TF_InventarioDetalhe& d) {
         seam->expectMessage(QStringLiteral("Deseja desfazer a finalização da contagem de Produtos?"), ui::mrYes);
@@ -209,8 +213,8 @@ TEST_F(CicloRecusasTest, TheErpProcedureLearnsFinishAndUndo)
         seam->expectMessage(QStringLiteral("Desfeito com sucesso o processo de Finalização"));
         clica(d.b_desfaz_finaliza);
     });
-    const QString chamadas = sudoScalar(QStringLiteral("select string_agg(args, ';' order by n) from erp_teste.chamadas"))
-                                 .toString();
+    const QString chamadas =
+        sudoScalar(QStringLiteral("select string_agg(args, ';' order by n) from erp_teste.chamadas")).toString();
     admin("delete from orvex_mat.integracao_recurso where id_integracao_api = 903;"
           " delete from orvex_mat.integracao_api where id_integracao_api = 903; drop schema erp_teste cascade");
     EXPECT_EQ(chamadas, QStringLiteral("%1|I;%1|D").arg(i.id));

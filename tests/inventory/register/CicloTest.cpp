@@ -11,8 +11,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QProcess>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <functional>
@@ -24,7 +24,10 @@ namespace {
 // while a processing note is up.
 class Fotografa : public testsupport::ScriptedInteraction {
 public:
-    explicit Fotografa(QString dir) : m_dir(std::move(dir)) {}
+    explicit Fotografa(QString dir)
+        : m_dir(std::move(dir))
+    {
+    }
 
     int messageBox(const QString& text, const QString& caption, ui::MsgIcon icon, ui::MsgButtons buttons,
                    QWidget* parent) override
@@ -49,11 +52,12 @@ private:
             if (auto* nota = janela->findChild<QLabel*>(QStringLiteral("BusyNote")); nota && nota->isVisible())
                 janela->grab().save(base + QStringLiteral("-janela.png"));
         }
-        QMessageBox box(icon == ui::MsgIcon::Error         ? QMessageBox::Critical
-                            : icon == ui::MsgIcon::Warning ? QMessageBox::Warning
+        QMessageBox box(icon == ui::MsgIcon::Error          ? QMessageBox::Critical
+                            : icon == ui::MsgIcon::Warning  ? QMessageBox::Warning
                             : icon == ui::MsgIcon::Question ? QMessageBox::Question
                                                             : QMessageBox::Information,
-                        caption, QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')), QMessageBox::NoButton, janela);
+                        caption, QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')), QMessageBox::NoButton,
+                        janela);
         if (simNao) {
             box.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
             box.addButton(QStringLiteral("&Não"), QMessageBox::NoRole);
@@ -94,10 +98,11 @@ TEST_F(CicloTest, StartChecksTheStockBaseDateAgainstTheServersDay)
                                     ui::mrYes);
                 seam->expectMessage(QStringLiteral("Processo de inventário ativado!"));
             } else {
-                seam->expectMessage(QStringLiteral("Atenção! A Data Base do Estoque precisa ser ao menos uma dia anterior à "
-                                                   "data de início da contagem.\rData Base Informada: ")
-                                    + core::dateToStr(hoje) + QStringLiteral("\rData Base máxima permitida: ")
-                                    + core::dateToStr(hoje.addDays(-1)));
+                seam->expectMessage(
+                    QStringLiteral("Atenção! A Data Base do Estoque precisa ser ao menos uma dia anterior à "
+                                   "data de início da contagem.\rData Base Informada: ")
+                    + core::dateToStr(hoje) + QStringLiteral("\rData Base máxima permitida: ")
+                    + core::dateToStr(hoje.addDays(-1)));
             }
             d.b_inicia->click();
             EXPECT_EQ(d.b_finaliza->isEnabled(), c.inicia);
@@ -111,8 +116,9 @@ TEST_F(CicloTest, StartWithoutItemsAndDeactivationWithReadingsAreRefused)
 {
     const qlonglong id = inventario(almoxarifado(), operacao(0), 0);
     abre(id, [&](TF_InventarioDetalhe& d) {
-        seam->expectMessage(QStringLiteral("Não existem produtos lançados para inciar a Contagem!\rCadastre os itens do "
-                                           "inventário primeiro!"));
+        seam->expectMessage(
+            QStringLiteral("Não existem produtos lançados para inciar a Contagem!\rCadastre os itens do "
+                           "inventário primeiro!"));
         d.b_inicia->click();
     });
     EXPECT_EQ(situacao(id), 0);
@@ -125,7 +131,8 @@ TEST_F(CicloTest, StartWithoutItemsAndDeactivationWithReadingsAreRefused)
                             " id_lote_entrada <> $2"),
              {i.item, i.caixas[0]});
         if (leitura) {
-            sudo(QStringLiteral("delete from orvex_pcp.inventario_contagem where id_inventario_produto = $1"), {i.item});
+            sudo(QStringLiteral("delete from orvex_pcp.inventario_contagem where id_inventario_produto = $1"),
+                 {i.item});
             sudo(QStringLiteral("insert into orvex_pcp.inventario_codbar (id_inventario, codbar, sequencial_produto)"
                                 " select $1, 'X', sequencial_produto from orvex_pcp.inventario_produto"
                                 " where id_inventario_produto = $2"),
@@ -161,7 +168,8 @@ TEST_F(CicloTest, FinishAdjustsTheStockAndUndoRestoresItExactly)
     EXPECT_EQ(situacao(i.id), 2);
     EXPECT_EQ(vivas(i.almox), 2) << "the box nobody counted is written off";
     EXPECT_TRUE(ui::BusyNote::shownTexts().contains(QStringLiteral("Ajustando estoque…")));
-    EXPECT_FALSE(scalar(QStringLiteral("select data_fim_contagem from orvex_pcp.inventario where id_inventario = $1"), {i.id})
+    EXPECT_FALSE(scalar(QStringLiteral("select data_fim_contagem from orvex_pcp.inventario where id_inventario = $1"),
+                        {i.id})
                      .isNull());
 
     abre(i.id, [&](TF_InventarioDetalhe& d) {
@@ -173,7 +181,8 @@ TEST_F(CicloTest, FinishAdjustsTheStockAndUndoRestoresItExactly)
     });
     EXPECT_EQ(situacao(i.id), 1);
     EXPECT_EQ(estoque(i.almox), antes);
-    EXPECT_TRUE(scalar(QStringLiteral("select data_fim_contagem from orvex_pcp.inventario where id_inventario = $1"), {i.id})
+    EXPECT_TRUE(scalar(QStringLiteral("select data_fim_contagem from orvex_pcp.inventario where id_inventario = $1"),
+                       {i.id})
                     .isNull());
 }
 
@@ -183,17 +192,20 @@ TEST_F(CicloTest, FinishRefusesABaseDateAfterTodayAndAsksWhenNothingWasCounted)
     exec(QStringLiteral("update orvex_pcp.inventario set data_base_estoque = $2 where id_inventario = $1"),
          {i.id, hoje.addDays(1)});
     abre(i.id, [&](TF_InventarioDetalhe& d) {
-        seam->expectMessage(QStringLiteral("Atenção! Não é possível finalizar o Inventário pois a Data Base do Estoque é "
-                                           "maior que ")
-                            + core::dateToStr(hoje) + QLatin1Char('.'));
+        seam->expectMessage(
+            QStringLiteral("Atenção! Não é possível finalizar o Inventário pois a Data Base do Estoque é "
+                           "maior que ")
+            + core::dateToStr(hoje) + QLatin1Char('.'));
         d.b_finaliza->click();
     });
     EXPECT_EQ(situacao(i.id), 1);
 
-    exec(QStringLiteral("update orvex_pcp.inventario set data_base_estoque = $2 where id_inventario = $1"), {i.id, hoje});
+    exec(QStringLiteral("update orvex_pcp.inventario set data_base_estoque = $2 where id_inventario = $1"),
+         {i.id, hoje});
     sudo(QStringLiteral("delete from orvex_pcp.inventario_contagem where id_inventario_produto = $1"), {i.item});
     abre(i.id, [&](TF_InventarioDetalhe& d) {
-        seam->expectMessage(QStringLiteral("Não foi executada nenhuma leitura de etiqueta. Deseja prosseguir?"), ui::mrNo);
+        seam->expectMessage(QStringLiteral("Não foi executada nenhuma leitura de etiqueta. Deseja prosseguir?"),
+                            ui::mrNo);
         d.b_finaliza->click();
     });
     EXPECT_EQ(situacao(i.id), 1) << "a base date of today passes; No stops";
@@ -214,12 +226,13 @@ TEST_F(CicloTest, AnErpRefusalRollsTheFinishBackAndAnAcceptedPostingCommits)
             o.replyMessage = "Inventário recusado: situação inválida";
         }
         ReceiverServer erp(o);
-        admin(QStringLiteral("delete from orvex_mat.integracao_log; delete from orvex_mat.integracao_recurso;"
-                             " delete from orvex_mat.integracao_api;"
-                             " insert into orvex_mat.integracao_api (id_integracao_api, nome, url, usuario, senha)"
-                             " values (901, 'TalvorenWebhooks', '%1', 'erp', 'erp-demo');"
-                             " insert into orvex_mat.integracao_recurso (id_integracao_api, nome_recurso, stored_procedure)"
-                             " values (901, 'Inventario', 'inventario')")
+        admin(QStringLiteral(
+                  "delete from orvex_mat.integracao_log; delete from orvex_mat.integracao_recurso;"
+                  " delete from orvex_mat.integracao_api;"
+                  " insert into orvex_mat.integracao_api (id_integracao_api, nome, url, usuario, senha)"
+                  " values (901, 'TalvorenWebhooks', '%1', 'erp', 'erp-demo');"
+                  " insert into orvex_mat.integracao_recurso (id_integracao_api, nome_recurso, stored_procedure)"
+                  " values (901, 'Inventario', 'inventario')")
                   .arg(QString::fromStdString(erp.url("/api"))));
         const Iniciado i = iniciado(k++);
         const QString antes = estoque(i.almox);
@@ -232,7 +245,8 @@ TEST_F(CicloTest, AnErpRefusalRollsTheFinishBackAndAnAcceptedPostingCommits)
         EXPECT_EQ(erp.received().size(), 1u);
         if (c.recusa) {
             ASSERT_EQ(errors.size(), 1);
-            EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Erro ao comunicar com o WebHooks \r"))) << errors[0].toStdString();
+            EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Erro ao comunicar com o WebHooks \r")))
+                << errors[0].toStdString();
             EXPECT_TRUE(errors[0].contains(QStringLiteral("Inventário recusado"))) << errors[0].toStdString();
             errors.clear();
             EXPECT_EQ(situacao(i.id), 1);
@@ -318,12 +332,12 @@ TEST_F(CicloTest, UndoIsRefusedWhenALaterInventoryExists)
     finaliza(i.id);
     inventario(i.almox, operacao(13), 0); // a later one, still pending
     abre(i.id, [&](TF_InventarioDetalhe& d) {
-        seam->expectMessage(QStringLiteral("Não é possível desfazer operação. Existem inventários posteriores neste almoxarifado"));
+        seam->expectMessage(
+            QStringLiteral("Não é possível desfazer operação. Existem inventários posteriores neste almoxarifado"));
         d.b_desfaz_finaliza->click();
     });
     EXPECT_EQ(situacao(i.id), 2);
 }
-
 
 // The whole cycle on the windows with what the counting station writes: the
 // finish leaves exactly the boxes counted, the undo the stock as it was.
@@ -348,15 +362,20 @@ TEST_F(CicloTest, WholeCycleWithTheCountingStation)
 
     QProcess estacao;
     estacao.start(QStringLiteral(INV_COUNTING_STATION),
-                  {QStringLiteral("--conninfo"), QString::fromStdString(conninfo) + QStringLiteral(" options='-c role=orvex_coletor'"),
-                   QStringLiteral("--inventario"), QString::number(id), QStringLiteral("--modo"), QStringLiteral("contagem"),
-                   QStringLiteral("--divergencia"), QStringLiteral("0.3"), QStringLiteral("--semente"), QStringLiteral("7")});
+                  {QStringLiteral("--conninfo"),
+                   QString::fromStdString(conninfo) + QStringLiteral(" options='-c role=orvex_coletor'"),
+                   QStringLiteral("--inventario"), QString::number(id), QStringLiteral("--modo"),
+                   QStringLiteral("contagem"), QStringLiteral("--divergencia"), QStringLiteral("0.3"),
+                   QStringLiteral("--semente"), QStringLiteral("7")});
     ASSERT_TRUE(estacao.waitForFinished(60000));
     ASSERT_EQ(estacao.exitCode(), 0) << estacao.readAllStandardError().toStdString();
-    const QString contadas = scalar(QStringLiteral(
-        "select string_agg(distinct ic.id_lote_entrada::text, ',' order by ic.id_lote_entrada::text)"
-        " from orvex_pcp.inventario_contagem ic join orvex_pcp.inventario_produto ip"
-        " on ip.id_inventario_produto = ic.id_inventario_produto where ip.id_inventario = $1"), {id}).toString();
+    const QString contadas =
+        scalar(
+            QStringLiteral("select string_agg(distinct ic.id_lote_entrada::text, ',' order by ic.id_lote_entrada::text)"
+                           " from orvex_pcp.inventario_contagem ic join orvex_pcp.inventario_produto ip"
+                           " on ip.id_inventario_produto = ic.id_inventario_produto where ip.id_inventario = $1"),
+            {id})
+            .toString();
     ASSERT_FALSE(contadas.isEmpty());
 
     finaliza(id);
@@ -377,7 +396,6 @@ TEST_F(CicloTest, WholeCycleWithTheCountingStation)
     EXPECT_EQ(situacao(id), 1);
     EXPECT_EQ(estoque(almox) + QLatin1Char('|') + estoque(outro), antes);
 }
-
 
 // Not a check: with INV_GRAB_DIR set, pictures of the lifecycle's boxes and of
 // the processing note, to look at.

@@ -26,7 +26,8 @@ protected:
     static db::Field& f(db::Query& q, const char* nome) { return q.fieldByName(QString::fromLatin1(nome)); }
     qlonglong produtos(qlonglong inv)
     {
-        return count(QStringLiteral("select count(*) from orvex_pcp.inventario_produto where id_inventario = $1"), {inv});
+        return count(QStringLiteral("select count(*) from orvex_pcp.inventario_produto where id_inventario = $1"),
+                     {inv});
     }
     qlonglong bloqueados(qlonglong endereco)
     {
@@ -259,10 +260,11 @@ TEST_F(DetalheTest, InclusaoDosProdutosDoAlmoxarifadoEDesfeitaNaFalha)
     const qlonglong id2 = inventario(almox2, operacao(1));
     lote(produto(3), almox2, {}, 3);
     lote(produto(4), almox2, {}, 4);
-    admin(QStringLiteral("create or replace function public.falha_%1() returns trigger language plpgsql as $$ begin"
-                         " if new.sequencial_produto = %2 then raise exception 'falha simulada'; end if; return new; end $$;"
-                         " create trigger tg_falha_%1 before insert on orvex_pcp.inventario_produto"
-                         " for each row execute function public.falha_%1()")
+    admin(QStringLiteral(
+              "create or replace function public.falha_%1() returns trigger language plpgsql as $$ begin"
+              " if new.sequencial_produto = %2 then raise exception 'falha simulada'; end if; return new; end $$;"
+              " create trigger tg_falha_%1 before insert on orvex_pcp.inventario_produto"
+              " for each row execute function public.falha_%1()")
               .arg(b)
               .arg(b * 100 + 4));
     abre(id2, [&](TF_InventarioDetalhe& d) {
@@ -273,7 +275,8 @@ TEST_F(DetalheTest, InclusaoDosProdutosDoAlmoxarifadoEDesfeitaNaFalha)
         EXPECT_FALSE(database().inTransaction());
         EXPECT_TRUE(d.Q_InventarioProduto->isActive());
     });
-    admin(QStringLiteral("drop trigger tg_falha_%1 on orvex_pcp.inventario_produto; drop function public.falha_%1()").arg(b));
+    admin(QStringLiteral("drop trigger tg_falha_%1 on orvex_pcp.inventario_produto; drop function public.falha_%1()")
+              .arg(b));
 }
 
 TEST_F(DetalheTest, IncluirEnderecosPorCamara)
@@ -284,7 +287,8 @@ TEST_F(DetalheTest, IncluirEnderecosPorCamara)
     endereco(almox, cam, 2, QStringLiteral("R01-C02-N1"));
     endereco(almox, cam, 3, QStringLiteral("R02-C01-N1"));
     const qlonglong id = inventario(almox, operacao(0, QStringLiteral("C"), true));
-    const QString enderecos = QStringLiteral("select count(*) from orvex_pcp.inventario_endereco where id_inventario = $1");
+    const QString enderecos =
+        QStringLiteral("select count(*) from orvex_pcp.inventario_endereco where id_inventario = $1");
 
     abre(id, [&](TF_InventarioDetalhe& d) {
         // Leaving with "&Sair" includes nothing and leaves no transaction open.
@@ -335,10 +339,11 @@ TEST_F(DetalheTest, CampoDaCamaraAceitaSoDigitosEMenos)
     const struct {
         QChar tecla;
         bool aceita;
-    } casos[] = {{u'0', true}, {u'7', true}, {u'-', true}, {QChar(8), true},
-                 {u'a', false}, {u' ', false}, {u'.', false}, {u',', false}, {u'+', false}};
+    } casos[] = {{u'0', true},  {u'7', true},  {u'-', true},  {QChar(8), true}, {u'a', false},
+                 {u' ', false}, {u'.', false}, {u',', false}, {u'+', false}};
     for (const auto& c : casos)
-        EXPECT_EQ(TF_InventarioDetalheIncluirEndereco::Edt_CamaraKeyPress(c.tecla), c.aceita) << QString(c.tecla).toStdString();
+        EXPECT_EQ(TF_InventarioDetalheIncluirEndereco::Edt_CamaraKeyPress(c.tecla), c.aceita)
+            << QString(c.tecla).toStdString();
 }
 
 } // namespace

@@ -45,11 +45,13 @@ protected:
     }
     qlonglong itensEndereco(qlonglong inv)
     {
-        return count(QStringLiteral("select count(*) from orvex_pcp.inventario_endereco where id_inventario = $1"), {inv});
+        return count(QStringLiteral("select count(*) from orvex_pcp.inventario_endereco where id_inventario = $1"),
+                     {inv});
     }
     qlonglong itensProduto(qlonglong inv)
     {
-        return count(QStringLiteral("select count(*) from orvex_pcp.inventario_produto where id_inventario = $1"), {inv});
+        return count(QStringLiteral("select count(*) from orvex_pcp.inventario_produto where id_inventario = $1"),
+                     {inv});
     }
     // A trigger of the suite's superuser that refuses a write; removed with
     // the returned name.
@@ -205,7 +207,8 @@ TEST_F(DetalheUsoTest, ExclusaoQueFalhaNoCommitFicaNaGrade)
 TEST_F(DetalheUsoTest, UltimoItemDeIniciadoVoltaAPendenteInteiro)
 {
     const qlonglong inv = inventario(almoxarifado(1, 0), operacao(0), 1);
-    exec(QStringLiteral("update orvex_pcp.inventario set data_inicio_contagem = now() where id_inventario = $1"), {inv});
+    exec(QStringLiteral("update orvex_pcp.inventario set data_inicio_contagem = now() where id_inventario = $1"),
+         {inv});
     exec(QStringLiteral("insert into orvex_pcp.controle_contagem_inventario (id_controle_contagem_inventari,"
                         " id_inventario, numero_contagem_liberada) values"
                         " (nextval('orvex_pcp.sq_controle_contagem_inventari'), $1, 1)"),
@@ -222,9 +225,10 @@ TEST_F(DetalheUsoTest, UltimoItemDeIniciadoVoltaAPendenteInteiro)
                      {inv})
                   .toString(),
               QStringLiteral("0-"));
-    EXPECT_EQ(count(QStringLiteral("select count(*) from orvex_pcp.controle_contagem_inventario where id_inventario = $1"),
-                    {inv}),
-              0);
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from orvex_pcp.controle_contagem_inventario where id_inventario = $1"),
+              {inv}),
+        0);
 }
 
 // Deleting an address takes only the products that lie nowhere else in the
@@ -312,7 +316,10 @@ TEST_F(DetalheUsoTest, AlmoxarifadoDigitadoDeOutraEmpresaRecusadoFocoFica)
         seam->expectMessage(QStringLiteral("Almoxarifado não cadastrado ou inativo no Sistema!"));
         QTest::keyClick(e, Qt::Key_Tab);
         QCoreApplication::processEvents();
-        EXPECT_TRUE(e->hasFocus()) << "focus in " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+        EXPECT_TRUE(e->hasFocus()) << "focus in "
+                                   << (QApplication::focusWidget()
+                                           ? QApplication::focusWidget()->objectName().toStdString()
+                                           : "none");
         EXPECT_TRUE(f(d.cabecalho(), "CODIGO_ALMOXARIFADO").isNull());
         d.cabecalho().cancel();
     });
@@ -403,7 +410,8 @@ TEST_F(DetalheUsoTest, GravarEscreveSoOQueEstaTelaMudou)
     const qlonglong mot = motivo(0, QStringLiteral("I"));
     abre(inv, [&](TF_InventarioDetalhe& d) {
         admin(QStringLiteral("update orvex_pcp.inventario set data_base_estoque = current_date - 2, custo_medio = 1"
-                             " where id_inventario = %1").arg(inv));
+                             " where id_inventario = %1")
+                  .arg(inv));
         ui::DbEdit* e = d.edtMotivo;
         e->setFocus();
         e->selectAll();
@@ -411,11 +419,13 @@ TEST_F(DetalheUsoTest, GravarEscreveSoOQueEstaTelaMudou)
         QTest::keyClick(e, Qt::Key_Tab);
         clica(d.B_Grava);
     });
-    EXPECT_EQ(scalar(QStringLiteral("select id_motivo_inventario || '/' || (current_date - data_base_estoque) || '/' || custo_medio"
-                                    " from orvex_pcp.inventario where id_inventario = $1"),
-                     {inv})
-                  .toString(),
-              QStringLiteral("%1/2/1").arg(mot));
+    EXPECT_EQ(
+        scalar(QStringLiteral(
+                   "select id_motivo_inventario || '/' || (current_date - data_base_estoque) || '/' || custo_medio"
+                   " from orvex_pcp.inventario where id_inventario = $1"),
+               {inv})
+            .toString(),
+        QStringLiteral("%1/2/1").arg(mot));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "InventarioFixture.h"
 
+#include "OutputReaders.h"
 #include "core/Abort.h"
 #include "core/Convert.h"
 #include "core/LanguageDispatcher.h"
@@ -11,7 +12,6 @@
 #include "forms/report/TF_Listagem5.h"
 #include "forms/report/TF_Preview.h"
 #include "report/Render.h"
-#include "OutputReaders.h"
 #include "ui/DataGrid.h"
 #include "ui/DataSource.h"
 #include "ui/DbComboBox.h"
@@ -19,15 +19,15 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QFrame>
-#include <QLabel>
-#include <QMenu>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QScopeGuard>
-#include <QRegularExpression>
-#include <QTemporaryDir>
+#include <QFrame>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -81,10 +81,10 @@ TEST_F(RegistroTest, SituacaoListaSoAsSituacoesMarcadas)
         QList<qlonglong> listados;
     };
     const Caso casos[] = {
-        {true, true, false, {pendente, iniciado}},      // as the window opens
+        {true, true, false, {pendente, iniciado}}, // as the window opens
         {false, false, true, {finalizado}},
         {true, false, true, {pendente, finalizado}},
-        {false, false, false, {}},                      // nothing checked: nothing listed
+        {false, false, false, {}}, // nothing checked: nothing listed
     };
     for (const Caso& c : casos) {
         r.CkB_Pendente->setChecked(c.p);
@@ -93,8 +93,7 @@ TEST_F(RegistroTest, SituacaoListaSoAsSituacoesMarcadas)
         r.CkB_PendenteClick();
         const QList<qlonglong> ids = idsListados();
         for (qlonglong id : {pendente, iniciado, finalizado}) {
-            EXPECT_EQ(ids.contains(id), c.listados.contains(id))
-                << "boxes " << c.p << c.i << c.f << " header " << id;
+            EXPECT_EQ(ids.contains(id), c.listados.contains(id)) << "boxes " << c.p << c.i << c.f << " header " << id;
         }
         if (!c.p && !c.i && !c.f) {
             EXPECT_TRUE(ids.isEmpty());
@@ -260,11 +259,21 @@ TEST_F(RegistroTest, ValidacoesDoCabecalho)
         {"reason of another kind", livre, opRetorno, "R", motivoI, -1, motivoInvalido},
         {"inactive reason", livre, opRetorno, "R", motivoInativo, -1, motivoInvalido},
         {"unchanged reason of another kind", livre2, op, "I", motivoR, -1, {}, comMotivoDeOutroTipo},
-        {"kind changed under an unchanged reason", almoxR, op, "I", motivoR, -1, motivoInvalido,
-         comMotivoR},
-        {"no operation", livre, 0, "I", {}, -1, QStringLiteral("Atenção! É Necessário informar a Operação para inventário! ")},
+        {"kind changed under an unchanged reason", almoxR, op, "I", motivoR, -1, motivoInvalido, comMotivoR},
+        {"no operation",
+         livre,
+         0,
+         "I",
+         {},
+         -1,
+         QStringLiteral("Atenção! É Necessário informar a Operação para inventário! ")},
         {"inactive operation", livre, opInativa, "I", {}, -1, QStringLiteral("Operação não cadastrada no Sistema!")},
-        {"address counting without sector", livre, opSemSetor, "I", {}, -1,
+        {"address counting without sector",
+         livre,
+         opSemSetor,
+         "I",
+         {},
+         -1,
          QStringLiteral("Atenção! É necessário parametrizar o Setor e Motivo Bloqueio nesta Operação de Inventário!")},
     };
     TF_Inventario& r = registro();
@@ -331,7 +340,8 @@ TEST_F(RegistroTest, SegundoInventarioAbertoRecusadoPeloBanco)
               QStringLiteral("Não é possível incluir um novo registro. Existem inventários pendentes"))
         << errors.first().toStdString();
     errors.clear();
-    EXPECT_EQ(count(QStringLiteral("select count(*) from orvex_pcp.inventario where codigo_almoxarifado = $1"), {almox}), 1);
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from orvex_pcp.inventario where codigo_almoxarifado = $1"), {almox}), 1);
 }
 
 TEST_F(RegistroTest, ExcluirSoPendentesEComPermissao)
@@ -366,12 +376,15 @@ TEST_F(RegistroTest, ExcluirRemoveLiberacoesSemContagemNaMesmaTransacao)
     const qlonglong apagavel = inventario(almoxarifado(1, 0), op, 0);
     const qlonglong comLeitura = inventario(almoxarifado(1, 1), op, 0);
     for (qlonglong id : {apagavel, comLeitura})
-        sudo(QStringLiteral("insert into orvex_pcp.controle_contagem_inventario (id_inventario, numero_contagem_liberada)"
-                            " values ($1, 1)"),
+        sudo(QStringLiteral(
+                 "insert into orvex_pcp.controle_contagem_inventario (id_inventario, numero_contagem_liberada)"
+                 " values ($1, 1)"),
              {id});
     // A label read keeps its header: the delete fails in the database.
-    sudo(QStringLiteral("insert into orvex_pcp.inventario_codbar (id_inventario, codbar) values ($1, '123')"), {comLeitura});
-    const QString liberacoes = QStringLiteral("select count(*) from orvex_pcp.controle_contagem_inventario where id_inventario = $1");
+    sudo(QStringLiteral("insert into orvex_pcp.inventario_codbar (id_inventario, codbar) values ($1, '123')"),
+         {comLeitura});
+    const QString liberacoes =
+        QStringLiteral("select count(*) from orvex_pcp.controle_contagem_inventario where id_inventario = $1");
     TF_Inventario& r = registro();
 
     ASSERT_TRUE(vaiPara(comLeitura));
@@ -387,7 +400,8 @@ TEST_F(RegistroTest, ExcluirRemoveLiberacoesSemContagemNaMesmaTransacao)
     seam->expectMessage(QStringLiteral("Deseja excluir registro?"), ui::mrYes);
     r.B_Exclui->click();
     EXPECT_EQ(count(liberacoes, {apagavel}), 0);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from orvex_pcp.inventario where id_inventario = $1"), {apagavel}), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from orvex_pcp.inventario where id_inventario = $1"), {apagavel}),
+              0);
 }
 
 // "Novo" left without saving gives back the started row it came from:
@@ -410,9 +424,11 @@ TEST_F(RegistroTest, NovoAbandonadoNaoLiberaExcluirIniciado)
         exec(QStringLiteral("select pkg_inventario.exclui_inventario($1)"), {iniciado});
         ADD_FAILURE() << "a started inventory was deleted";
     } catch (const std::exception& e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Atenção! Somente inventário Pendente pode ser excluído."));
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QStringLiteral("Atenção! Somente inventário Pendente pode ser excluído."));
     }
-    EXPECT_EQ(count(QStringLiteral("select count(*) from orvex_pcp.inventario where id_inventario = $1"), {iniciado}), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from orvex_pcp.inventario where id_inventario = $1"), {iniciado}),
+              1);
 }
 
 // A header click orders the rows as its arrow shows.
@@ -501,7 +517,7 @@ TEST_F(RegistroTest, TrocaDeIdiomaAlcancaAJanelaInteira)
         const auto titulo = [&](const char* campo) {
             return r.cxGrdInventario->columnByField(QString::fromLatin1(campo))->title();
         };
-        const QStringList textos{r.windowTitle(),      r.B_Novo->text(),         r.Label5->text(),
+        const QStringList textos{r.windowTitle(),        r.B_Novo->text(),         r.Label5->text(),
                                  r.CkB_Pendente->text(), r.CkB_Finalizado->text(), titulo("ID_INVENTARIO"),
                                  titulo("ALMOXARIFADO")};
         EXPECT_EQ(textos, c.textos) << "language " << c.idioma;

@@ -24,5 +24,5 @@ public:
 private:
     std::ostringstream m_printed;
     webhook::Receiver m_receiver;
-    LocalServer m_server;   // last: stops before the receiver goes
+    LocalServer m_server; // last: stops before the receiver goes
 };

@@ -41,8 +41,9 @@ SelfSignedCertificate::SelfSignedCertificate()
     check(X509_gmtime_adj(X509_getm_notAfter(cert), 3600) != nullptr, "notAfter");
     check(X509_set_pubkey(cert, m_key.get()) == 1, "public key");
     X509_NAME* name = X509_get_subject_name(cert);
-    check(X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                                     reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0) == 1,
+    check(X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
+                                     -1, 0)
+              == 1,
           "subject");
     check(X509_set_issuer_name(cert, name) == 1, "issuer");
     addExtension(cert, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");

@@ -12,8 +12,8 @@ class SelfSignedCertificate {
 public:
     SelfSignedCertificate();
 
-    X509* certificate() const { return m_certificate.get(); }   // still owned
-    EVP_PKEY* key() const { return m_key.get(); }               // still owned
+    X509* certificate() const { return m_certificate.get(); } // still owned
+    EVP_PKEY* key() const { return m_key.get(); }             // still owned
 
     // Writes the certificate as PEM into `file`, for use as a CA bundle.
     void writePem(const std::filesystem::path& file) const;

@@ -14,11 +14,16 @@ namespace {
 const char* iconName(ui::MsgIcon icon)
 {
     switch (icon) {
-    case ui::MsgIcon::Error: return "error";
-    case ui::MsgIcon::Warning: return "warning";
-    case ui::MsgIcon::Information: return "information";
-    case ui::MsgIcon::Question: return "question";
-    case ui::MsgIcon::None: break;
+    case ui::MsgIcon::Error:
+        return "error";
+    case ui::MsgIcon::Warning:
+        return "warning";
+    case ui::MsgIcon::Information:
+        return "information";
+    case ui::MsgIcon::Question:
+        return "question";
+    case ui::MsgIcon::None:
+        break;
     }
     return "none";
 }
@@ -78,10 +83,14 @@ void ScriptedInteraction::expectOpenFile(const QString& fileName)
 QString ScriptedInteraction::describe(const Expectation& e) const
 {
     switch (e.kind) {
-    case Kind::Message: return QStringLiteral("message \"%1\" answered %2").arg(e.match).arg(e.answer);
-    case Kind::Modal: return QStringLiteral("modal window %1").arg(e.match);
-    case Kind::SaveFile: return QStringLiteral("save-file choice \"%1\"").arg(e.match);
-    case Kind::OpenFile: return QStringLiteral("open-file choice \"%1\"").arg(e.match);
+    case Kind::Message:
+        return QStringLiteral("message \"%1\" answered %2").arg(e.match).arg(e.answer);
+    case Kind::Modal:
+        return QStringLiteral("modal window %1").arg(e.match);
+    case Kind::SaveFile:
+        return QStringLiteral("save-file choice \"%1\"").arg(e.match);
+    case Kind::OpenFile:
+        return QStringLiteral("open-file choice \"%1\"").arg(e.match);
     }
     return {};
 }
@@ -111,8 +120,7 @@ int ScriptedInteraction::answerMessage(ShownMessage message)
     const bool matches = !m_queue.empty() && m_queue.front().kind == Kind::Message
         && (message.text == m_queue.front().match || message.text.contains(m_queue.front().match));
     if (!matches) {
-        ADD_FAILURE() << "Unexpected message " << show(message) << "; expected "
-                      << nextExpected().toStdString();
+        ADD_FAILURE() << "Unexpected message " << show(message) << "; expected " << nextExpected().toStdString();
         message.answer = closingAnswer(message.buttons);
     } else {
         message.answer = m_queue.front().answer;

@@ -21,8 +21,8 @@ struct ShownMessage {
     QString caption;
     ui::MsgIcon icon = ui::MsgIcon::None;
     QString text;
-    int buttons = 0;          // ui::DlgButton flags
-    QStringList buttonTexts;  // in the order shown
+    int buttons = 0;         // ui::DlgButton flags
+    QStringList buttonTexts; // in the order shown
     int answer = 0;
 };
 
