@@ -50,7 +50,9 @@ set(CPACK_COMPONENT_DESKTOP_DESCRIPTION
     "Physical inventory of a cold store: the desktop program and its module\n The ERP's stand-in host (inventario-host) and the inventory module it loads (libinventario.so).")
 
 set(CPACK_DEBIAN_ESTACAO_PACKAGE_NAME inventario-estacao)
-set(CPACK_DEBIAN_ESTACAO_PACKAGE_DEPENDS "fonts-dejavu-core")
+# The station's journal is SQLite through Qt SQL: its driver is a plugin,
+# loaded at run time, that no library dependency names.
+set(CPACK_DEBIAN_ESTACAO_PACKAGE_DEPENDS "fonts-dejavu-core, libqt6sql6-sqlite")
 set(CPACK_COMPONENT_ESTACAO_DESCRIPTION
     "Physical inventory of a cold store: counting station and tools\n The counting station, the station simulator (inventario-contagem), label sheets (inventario-etiquetas) and the demo ERP endpoint (webhook-receiver).")
 

@@ -76,10 +76,13 @@ expect_field inventario Depends 'libcurl4'
 expect_files inventario /usr/bin/inventario-host "/usr/lib/$multiarch/inventario/libinventario.so"
 expect_field inventario-estacao Depends 'fonts-dejavu-core'
 expect_field inventario-estacao Depends 'libzint'
-expect_files inventario-estacao /usr/bin/inventario-contagem /usr/bin/inventario-etiquetas /usr/bin/webhook-receiver
+expect_field inventario-estacao Depends 'libqt6sql6-sqlite'
+expect_field inventario-estacao Depends 'libqt6sql6'
+expect_files inventario-estacao /usr/bin/inventario-estacao /usr/bin/inventario-contagem /usr/bin/inventario-etiquetas /usr/bin/webhook-receiver
 expect_field inventario-db Architecture '^all$'
 expect_field inventario-db Depends 'postgresql-client-15 \| postgresql-client \(>= 15\)'
 expect_files inventario-db /usr/bin/inventario-db /usr/share/inventario/hostdb/steps/001_base.sql \
+    /usr/share/inventario/hostdb/steps/002_estacao.sql /usr/share/inventario/hostdb/sql/200_estacao.sql \
     /usr/share/inventario/hostdb/sql/150_pkg_inventario.sql /usr/share/inventario/hostdb/demo/070_inventarios.sql \
     /usr/share/inventario/hostdb/privilegios.txt
 echo "packages: $(cd "$tmp/deb" && ls ./*.deb | tr '\n' ' ')"
@@ -96,6 +99,8 @@ echo "--- inventario-db install --demo"
 /usr/bin/inventario-db install '$conn' --demo
 echo "--- inventario-db status"
 /usr/bin/inventario-db status '$conn'
+echo "--- inventario-estacao"
+QT_QPA_PLATFORM=offscreen /usr/bin/inventario-estacao --help | head -1
 echo "--- inventario-host"
 env -u INVENTARIO_LIB -u DISPLAY -u WAYLAND_DISPLAY INVENTARIO_HOST_CHECK=1 QT_QPA_PLATFORM=xcb \
     timeout 120 xvfb-run -a -s "-screen 0 1280x900x24" /usr/bin/inventario-host '$host_conn'
@@ -115,4 +120,5 @@ grep -qx "current" <<<"$out" || fail "status does not say current"
 grep -qF "inventario-host check: module /usr/lib/$multiarch/inventario/libinventario.so" <<<"$out" ||
     fail "the host did not load the installed module"
 grep -q "inventario-host check: main window shown, register Inventário" <<<"$out" || fail "the host did not start"
+grep -q "^Usage: /usr/bin/inventario-estacao" <<<"$out" || fail "the installed station does not start"
 echo "packages installed and working"
