@@ -219,9 +219,9 @@ std::vector<Registro> Diario::consulta(const QString& onde, const QVariantList& 
     return out;
 }
 
-std::vector<Registro> Diario::aguardando() const
+std::vector<Registro> Diario::aguardando(int limite) const
 {
-    return consulta(QStringLiteral("estado = 'A'"), {});
+    return consulta(QStringLiteral("estado = 'A' ORDER BY seq LIMIT ?"), {limite});
 }
 
 int Diario::quantosAguardando() const

@@ -66,8 +66,8 @@ public:
     void fechaLote();
     void abandonaLote() noexcept; // rolls back: the entries stay waiting
 
-    // Waiting entries, oldest first.
-    std::vector<Registro> aguardando() const;
+    // Waiting entries, oldest first (at most `limite`).
+    std::vector<Registro> aguardando(int limite = -1) const;
     int quantosAguardando() const;
     // Every entry of one count (undos left out), oldest first.
     std::vector<Registro> daContagem(qint64 inventario, qint64 contagem) const;

@@ -7,6 +7,8 @@ namespace {
 
 // The list shows the latest scans of the address; the counters say the rest.
 constexpr int MaisRecentes = 100;
+// A scan is sent at once when no more than this many wait before it.
+constexpr int MaxAguardandoNaLeitura = 20;
 
 } // namespace
 
@@ -143,9 +145,12 @@ Aviso Estacao::le(const QString& bruta)
     r.lidaEm = QDateTime::currentDateTime();
     r.caixas = l.tipo == TipoLeitura::Pallet ? 0 : 1;
     m_diario.acrescenta(r); // durable before any feedback
-    if (m_conectado)
+    // Behind a long backlog the scan waits its turn: the window sends the
+    // backlog in slices, and the operator is not kept waiting for it.
+    if (m_conectado && m_diario.quantosAguardando() <= MaxAguardandoNaLeitura)
         sincroniza();
-    emit mudou();
+    else
+        emit mudou();
     const std::optional<Registro> agora = m_diario.busca(r.id);
     const Aviso a = avisoDe(agora ? *agora : r);
     m_retornos.remove(r.id);
@@ -156,7 +161,8 @@ Aviso Estacao::avisoDe(const Registro& r) const
 {
     switch (r.estado) {
     case Registro::Estado::Aguardando:
-        return {Sinal::Guardada, QStringLiteral("GUARDADA — SEM CONEXÃO"),
+        return {Sinal::Guardada,
+                m_conectado ? QStringLiteral("GUARDADA — NA FILA DE ENVIO") : QStringLiteral("GUARDADA — SEM CONEXÃO"),
                 QStringLiteral("%1 guardada nesta estação; %2 aguardando envio.")
                     .arg(r.acao == QLatin1Char('P') ? QStringLiteral("Pallet %1").arg(r.idPallet)
                                                     : QStringLiteral("Caixa %1").arg(r.numeroCaixa))
@@ -176,7 +182,7 @@ Aviso Estacao::avisoDe(const Registro& r) const
     return avisoDoRetorno(ret, r.numeroCaixa, r.idPallet, r.pesoKg, m_tolerancia);
 }
 
-bool Estacao::sincroniza()
+bool Estacao::sincroniza(int limite)
 {
     bool encerrou = false;
     QString mensagem;
@@ -209,7 +215,7 @@ bool Estacao::sincroniza()
             d.fechaLote();
         }
     } lote(m_diario);
-    for (const Registro& r : m_diario.aguardando()) {
+    for (const Registro& r : m_diario.aguardando(limite)) {
         lote.conta();
         try {
             const Retorno ret = m_servidor.envia(r, m_maquina);
@@ -286,10 +292,11 @@ Aviso Estacao::desfazUltima()
             d.lidaEm = QDateTime::currentDateTime();
             m_diario.acrescenta(d);
             m_diario.marcaDesfeito(alvo.id);
-            if (m_conectado)
-                sincroniza();
         }
-        emit mudou();
+        if (m_conectado)
+            sincroniza(); // refreshes the window as well
+        else
+            emit mudou();
         return {Sinal::Atencao, QStringLiteral("LEITURA DESFEITA"),
                 QStringLiteral("%1 retirada da contagem.").arg(quem)};
     }

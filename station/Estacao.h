@@ -49,8 +49,9 @@ public:
     Aviso le(const QString& bruta);
     Aviso desfazUltima();
 
-    // Sends the waiting scans in order; false when the server is out of reach.
-    bool sincroniza();
+    // Sends the waiting scans in order, at most `limite` of them (all when
+    // -1); false when the server is out of reach.
+    bool sincroniza(int limite = -1);
     bool conectado() const { return m_conectado; }
     int aguardando() const;
 

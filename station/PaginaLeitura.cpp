@@ -86,7 +86,7 @@ PaginaLeitura::PaginaLeitura(Estacao& estacao, QWidget* parent)
         mostra({Sinal::Guardada, QStringLiteral("LEIA O NOVO ENDEREÇO"),
                 QStringLiteral("Leia a etiqueta do endereço a contar.")});
     });
-    ui::connectGuarded(B_Enviar, &QPushButton::clicked, this, [this] { m_estacao.sincroniza(); });
+    ui::connectGuarded(B_Enviar, &QPushButton::clicked, this, [this] { emit enviar(); });
     connect(B_Encerrar, &QPushButton::clicked, this, [this] { emit encerrar(); });
     connect(&m_estacao, &Estacao::mudou, this, &PaginaLeitura::atualiza);
 }
@@ -108,7 +108,6 @@ void PaginaLeitura::mostra(const Aviso& a)
     P_Aviso->setProperty("sinal", static_cast<int>(a.sinal));
     for (int i = 0; i < bipesDe(a.sinal); ++i)
         ui::interaction().beep();
-    atualiza();
 }
 
 void PaginaLeitura::atualiza()

@@ -41,6 +41,7 @@ public:
 
 signals:
     void encerrar();
+    void enviar();
 
 private:
     void lida(const QString& bruta);

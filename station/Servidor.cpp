@@ -100,8 +100,15 @@ void Servidor::conecta()
 
 template <typename F> auto Servidor::protegido(F&& f) -> decltype(f())
 {
-    if (!conectado())
-        conecta();
+    if (!conectado()) {
+        try {
+            conecta();
+        } catch (const Recusa& e) {
+            // A login refused on reconnecting (a password changed meanwhile)
+            // is no verdict on the scan: it stays waiting.
+            throw SemConexao(e.what());
+        }
+    }
     try {
         return f();
     } catch (const db::DbError& e) {

@@ -30,6 +30,9 @@ const char* const Estilo = "QWidget { font-size: 20pt; }"
                            " QLineEdit { min-height: 64px; }"
                            " QListWidget::item { min-height: 44px; }";
 
+// Scans sent between two looks at the keyboard while a backlog goes out.
+constexpr int Fatia = 50;
+
 } // namespace
 
 TF_Estacao::TF_Estacao(const QString& conninfo, Diario& diario, const QString& maquina, double toleranciaKg,
@@ -141,6 +144,7 @@ void TF_Estacao::entra()
     m_leitura = new PaginaLeitura(*m_estacao, this);
     Paginas->addWidget(m_leitura);
     ui::connectGuarded(m_leitura, &PaginaLeitura::encerrar, this, &TF_Estacao::voltaParaEscolha);
+    ui::connectGuarded(m_leitura, &PaginaLeitura::enviar, this, &TF_Estacao::envia);
     ui::connectGuarded(m_estacao.get(), &Estacao::contagemEncerrada, this, [this](const QString& mensagem) {
         ui::interaction().messageBox(
             QStringLiteral("A contagem foi encerrada no servidor; não é mais possível contar nela.\n%1\n"
@@ -150,7 +154,10 @@ void TF_Estacao::entra()
         voltaParaEscolha();
     });
     // Scans left waiting by an earlier run go first.
-    m_estacao->sincroniza();
+    {
+        ui::BusyCursor espera;
+        m_estacao->sincroniza();
+    }
     m_timer->start();
     listaContagens();
 }
@@ -215,8 +222,7 @@ void TF_Estacao::sonda()
     if (!m_estacao)
         return;
     if (m_estacao->conectado()) {
-        if (m_estacao->aguardando() > 0)
-            m_estacao->sincroniza();
+        envia();
         return;
     }
     if (m_sondando)
@@ -238,8 +244,24 @@ void TF_Estacao::sonda()
 void TF_Estacao::aposSonda(bool responde)
 {
     m_sondando = false;
-    if (responde && m_estacao)
-        m_estacao->sincroniza();
+    if (responde)
+        envia();
+}
+
+void TF_Estacao::envia()
+{
+    if (!m_estacao || m_enviando)
+        return;
+    m_enviando = true;
+    const bool alcancou = m_estacao->sincroniza(Fatia);
+    m_enviando = false;
+    if (alcancou && m_estacao->aguardando() > 0) {
+        QPointer<TF_Estacao> eu(this);
+        QTimer::singleShot(0, this, [eu] {
+            if (eu)
+                ui::guard([&] { eu->envia(); });
+        });
+    }
 }
 
 } // namespace coleta

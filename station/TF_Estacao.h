@@ -55,6 +55,8 @@ private:
     void voltaParaEscolha();
     void sonda();
     void aposSonda(bool responde);
+    // Sends the backlog a slice at a time, letting the window work between.
+    void envia();
 
     QString m_conninfo;
     Diario& m_diario;
@@ -66,6 +68,7 @@ private:
     QVBoxLayout* m_botoes = nullptr;
     QTimer* m_timer = nullptr;
     bool m_sondando = false;
+    bool m_enviando = false;
 };
 
 } // namespace coleta

@@ -134,7 +134,7 @@ BEGIN
                                          AND c.numero_contagem_liberada = p_numero_contagem) THEN
         -- Told apart by the station: the count is over, its waiting scans are kept.
         RAISE EXCEPTION 'A contagem % do inventário % não está mais liberada (inventário %).',
-            p_numero_contagem, p_id_inventario, orvex.nome_situacao(v_situacao)
+            coalesce(p_numero_contagem::text, '(nula)'), p_id_inventario, orvex.nome_situacao(v_situacao)
             USING ERRCODE = 'IV001';
     END IF;
 END
@@ -160,10 +160,17 @@ DECLARE
     v_item   numeric;
     v_antes  record;
     v_hoje   date := current_date;
+    v_peso   numeric;
 BEGIN
     IF p_id_leitura IS NULL THEN
         RAISE EXCEPTION 'Leitura sem identificação.' USING ERRCODE = '22004';
     END IF;
+    -- A label's weight has six digits: more was not read off one; none or
+    -- zero says nothing about the box.
+    IF p_peso >= 1000000 THEN
+        RAISE EXCEPTION 'Peso inválido na leitura: %.', p_peso USING ERRCODE = '22003';
+    END IF;
+    v_peso := CASE WHEN p_peso > 0 THEN p_peso END;
     SELECT * INTO c FROM pkg_estacao.abre_contagem(p_id_inventario, p_numero_contagem);
     v_ret.repetida := false;
     v_ret.numero_caixa := p_numero_caixa;
@@ -207,7 +214,7 @@ BEGIN
     v_ret.vencida := v_ret.data_validade < v_hoje;
     v_ret.endereco_estoque := v_caixa.endereco;
     v_ret.caixas := 1;
-    v_ret.peso := coalesce(p_peso, v_caixa.peso);
+    v_ret.peso := coalesce(v_peso, v_caixa.peso);
 
     SELECT ip.id_inventario_produto INTO v_item
       FROM orvex_pcp.inventario_produto ip
@@ -262,7 +269,7 @@ BEGIN
                                                  numero_contagem, maquina_leitura, modo_leitura, leitura,
                                                  id_leitura_estacao)
         VALUES (p_id_inventario, p_numero_caixa::text, v_caixa.sequencial_produto, v_caixa.quantidade,
-                coalesce(p_peso, v_caixa.peso), p_numero_contagem, left(p_maquina, 60), 'ETIQUETA',
+                coalesce(v_peso, v_caixa.peso), p_numero_contagem, left(p_maquina, 60), 'ETIQUETA',
                 left(p_leitura, 100), p_id_leitura);
     ELSE
         IF v_item IS NULL THEN

@@ -4,6 +4,7 @@
 // that is not counting.
 #include "EstacaoFixture.h"
 
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <libpq-fe.h>
@@ -80,6 +81,25 @@ TEST_F(AtaquesEstacaoTest, OnlyStationsWithAccessWriteAndOnlyIntoACountingInvent
         {id});
     ASSERT_EQ(comoEstacao(QStringLiteral("select pkg_estacao.desfaz('%1', %2, 1)").arg(id).arg(k.inventario)),
               QString());
+    EXPECT_EQ(contagens(k.inventario).size(), 1);
+
+    // NULLs and values no label carries.
+    const QString base = registra(k, k.segundo[1]);
+    EXPECT_EQ(comoEstacao(QString(base).replace(QStringLiteral(", 1, "), QStringLiteral(", null, "))),
+              QStringLiteral("IV001: A contagem (nula) do inventário %1 não está mais liberada (inventário Iniciado).")
+                  .arg(k.inventario));
+    EXPECT_TRUE(comoEstacao(QString(base).replace(QStringLiteral("'x', null"), QStringLiteral("'x', 1e40")))
+                    .startsWith(QStringLiteral("22003: Peso inválido")));
+    EXPECT_TRUE(comoEstacao(QString(base).replace(QRegularExpression(QStringLiteral("registra_caixa\\('[^']*'")),
+                                                  QStringLiteral("registra_caixa(null")))
+                    .startsWith(QStringLiteral("22004: Leitura sem identificação.")));
+    EXPECT_EQ(
+        comoEstacao(QStringLiteral("do $$ begin if (select resultado from pkg_estacao.registra_caixa(gen_random_uuid(),"
+                                   " %1, 1, %2, 1e40, repeat('x', 100000), null, 'infinity', repeat('M', 500)))"
+                                   " <> 'DESCONHECIDA' then raise exception 'achou'; end if; end $$")
+                        .arg(k.inventario)
+                        .arg(item(k, 1))),
+        QString());
     EXPECT_EQ(contagens(k.inventario).size(), 1);
 
     // A count not released, and straight inserts into a finished inventory.

@@ -143,6 +143,29 @@ TEST_F(EnvioEstacaoTest, ScansWhileTheDatabaseIsOutOfReachSurviveARestartAndAreS
     EXPECT_EQ(contagens(k.inventario), esperado);
 }
 
+// Behind a long backlog a scan is kept, not sent at once: the backlog goes
+// out a slice at a time, with the window answering between slices.
+TEST_F(EnvioEstacaoTest, ALongBacklogGoesOutInSlicesBehindTheNewScans)
+{
+    const Camara k = camara(OperacaoTeste{.pallet = 1, .endereco = 1});
+    const std::unique_ptr<ProxyLocal> rede = contaPelaRede(k);
+    rede->corta();
+    for (int i = 0; i < 60; ++i)
+        le(QStringLiteral("999%1").arg(i, 8, 10, QLatin1Char('0'))); // no such boxes: refused once sent
+    rede->restaura();
+    janela->estacao()->sincroniza(1); // the server answers again
+    le(etiqueta(k.segundo[0]));
+    EXPECT_EQ(aviso(), QStringLiteral("GUARDADA — NA FILA DE ENVIO"));
+    EXPECT_EQ(janela->estacao()->aguardando(), 60);
+    QTest::mouseClick(janela->paginaLeitura()->B_Enviar, Qt::LeftButton);
+    EXPECT_EQ(janela->estacao()->aguardando(), 10) << "one slice inside the click";
+    // The next slice runs from the event loop.
+    for (int i = 0; i < 10 && janela->estacao()->aguardando() > 0; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(janela->estacao()->aguardando(), 0);
+    EXPECT_EQ(contagens(k.inventario), QStringList{linha(k.segundo[0], k.enderecos[1], {}, etiqueta(k.segundo[0]))});
+}
+
 TEST_F(EnvioEstacaoTest, AFinishThatCameFirstStopsTheStationAndKeepsItsWaitingScansOut)
 {
     const Camara k = camara(OperacaoTeste{.pallet = 1, .endereco = 1});
