@@ -85,7 +85,9 @@ AS $$
                      ON cp.id_inventario_contagem_pallet = ic.id_inventario_contagem_pallet
               LEFT JOIN orvex_pcp.inventario_endereco ie ON ie.id_inventario_endereco = cp.id_inventario_endereco
              WHERE ip.id_inventario = p_id_inventario
-               AND coalesce(ic.numero_contagem, 1) = p_numero_contagem
+               -- a row without a count is of count 1 (spelt out, not coalesce(), so
+               -- that the row estimate follows the column's statistics)
+               AND (ic.numero_contagem = p_numero_contagem OR (ic.numero_contagem IS NULL AND p_numero_contagem = 1))
                AND ic.id_lote_entrada IS NOT NULL
             UNION ALL
             SELECT l.id_lote_entrada,

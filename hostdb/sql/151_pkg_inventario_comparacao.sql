@@ -24,7 +24,9 @@ CREATE OR REPLACE FUNCTION pkg_inventario.gera_temp_contagem_endereco(p_id_inven
     RETURNS void
     LANGUAGE plpgsql VOLATILE
     SET jit = off
-    SET work_mem = '32MB'
+    -- both sides and the marks kept, hashed and sorted in memory (about 100 MB
+    -- each at a million boxes), not through temporary files
+    SET work_mem = '128MB'
 AS $$
 DECLARE
     v_inv       record;
@@ -44,6 +46,9 @@ BEGIN
       FROM orvex_pcp.temp_contagem_endereco_pallet t
      WHERE t.id_inventario = p_id_inventario AND t.numero_contagem = v_contagem;
 
+    -- One insert: the boxes of both sides, then the count rows that name no
+    -- box, each with the marks of the row it replaces (the rows of the
+    -- inventory and count this statement finds are the old ones).
     INSERT INTO orvex_pcp.temp_contagem_endereco_pallet
            (id_inventario, numero_contagem, id_inventario_produto, sequencial_produto, codigo_almoxarifado,
             id_lote_entrada, id_end_almoxarifado_estoque, id_camara_estoque, id_pallet_estoque,
@@ -52,73 +57,77 @@ BEGIN
             peso_contagem_pallet, data_criacao, usuario_criacao, data_producao, data_validade,
             data_producao_contagem_pallet, data_validade_contagem_pallet, realizar_contagem_pallet,
             realizar_contagem_endereco, atualizar_conforme_contagem, reenderecar, codigo_almoxarifado_contagem)
-    SELECT p_id_inventario, v_contagem,
-           coalesce(c.id_inventario_produto, ip.id_inventario_produto),
-           l.sequencial_produto, v_inv.codigo_almoxarifado, l.id_lote_entrada,
-           e.id_endereco_almoxarifado, ee.id_camara, e.id_pallet,
-           CASE WHEN e.id_lote_entrada IS NULL THEN 0 ELSE 1 END, coalesce(e.peso, 0),
-           c.id_endereco_almoxarifado, ec.id_camara, c.id_pallet,
-           CASE WHEN c.id_lote_entrada IS NULL THEN 0 ELSE 1 END,
-           CASE WHEN c.id_lote_entrada IS NULL THEN 0 ELSE l.peso END,
-           c.id_inventario_contagem_pallet, cp.volume, cp.peso, c.data_criacao, c.usuario_criacao,
-           l.data_producao, l.data_validade, cp.data_producao, cp.data_validade,
-           v_inv.realizar_contagem_pallet, v_inv.realizar_contagem_endereco, 0, 0,
-           CASE WHEN ec.codigo_almoxarifado <> v_inv.codigo_almoxarifado THEN ec.codigo_almoxarifado
-                WHEN pcc.codigo_almoxarifado <> v_inv.codigo_almoxarifado THEN pcc.codigo_almoxarifado END
-      FROM pkg_inventario.caixas_estoque(p_id_inventario) e
-      FULL JOIN pkg_inventario.caixas_contadas(p_id_inventario, v_contagem) c ON c.id_lote_entrada = e.id_lote_entrada
-      JOIN orvex_pcp.lote_entrada l ON l.id_lote_entrada = coalesce(e.id_lote_entrada, c.id_lote_entrada)
-      LEFT JOIN orvex_mat.endereco_almoxarifado ee ON ee.id_endereco_almoxarifado = e.id_endereco_almoxarifado
-      LEFT JOIN orvex_mat.endereco_almoxarifado ec ON ec.id_endereco_almoxarifado = c.id_endereco_almoxarifado
-      LEFT JOIN orvex_pcp.inventario_contagem_pallet cp
-             ON cp.id_inventario_contagem_pallet = c.id_inventario_contagem_pallet
-      LEFT JOIN orvex_pcp.pallet pcc ON pcc.id_pallet = c.id_pallet
-      LEFT JOIN orvex_pcp.inventario_produto ip ON ip.id_inventario = p_id_inventario
-                                               AND ip.sequencial_produto = l.sequencial_produto;
-
-    -- Count rows that name no box.
-    INSERT INTO orvex_pcp.temp_contagem_endereco_pallet
-           (id_inventario, numero_contagem, id_inventario_produto, sequencial_produto, codigo_almoxarifado,
-            volume_estoque, peso_estoque, id_end_almoxarifado_contagem, id_camara_contagem, id_pallet_contagem,
-            volume_contagem, peso_contagem, id_inventario_contagem_pallet, volume_contagem_pallet,
-            peso_contagem_pallet, data_criacao, usuario_criacao, data_producao_contagem_pallet,
-            data_validade_contagem_pallet, realizar_contagem_pallet, realizar_contagem_endereco,
-            atualizar_conforme_contagem, reenderecar, codigo_almoxarifado_contagem)
-    SELECT p_id_inventario, v_contagem, ip.id_inventario_produto, ip.sequencial_produto, v_inv.codigo_almoxarifado,
-           0, 0, coalesce(ic.id_endereco_almoxarifado, ie.id_endereco_almoxarifado), e.id_camara,
-           coalesce(ic.id_pallet, cp.id_pallet), 1, 0, ic.id_inventario_contagem_pallet, cp.volume, cp.peso,
-           coalesce(cp.data_criacao, ic.data_criacao), coalesce(cp.usuario_criacao, ic.usuario_criacao),
-           cp.data_producao, cp.data_validade, v_inv.realizar_contagem_pallet, v_inv.realizar_contagem_endereco, 0, 0,
-           CASE WHEN e.codigo_almoxarifado <> v_inv.codigo_almoxarifado THEN e.codigo_almoxarifado
-                WHEN pl.codigo_almoxarifado <> v_inv.codigo_almoxarifado THEN pl.codigo_almoxarifado END
-      FROM orvex_pcp.inventario_produto ip
-      JOIN orvex_pcp.inventario_contagem ic ON ic.id_inventario_produto = ip.id_inventario_produto
-      LEFT JOIN orvex_pcp.inventario_contagem_pallet cp
-             ON cp.id_inventario_contagem_pallet = ic.id_inventario_contagem_pallet
-      LEFT JOIN orvex_pcp.inventario_endereco ie ON ie.id_inventario_endereco = cp.id_inventario_endereco
-      LEFT JOIN orvex_mat.endereco_almoxarifado e
-             ON e.id_endereco_almoxarifado = coalesce(ic.id_endereco_almoxarifado, ie.id_endereco_almoxarifado)
-      LEFT JOIN orvex_pcp.pallet pl ON pl.id_pallet = coalesce(ic.id_pallet, cp.id_pallet)
-     WHERE ip.id_inventario = p_id_inventario
-       AND coalesce(ic.numero_contagem, 1) = v_contagem
-       AND ic.id_lote_entrada IS NULL;
-
-    UPDATE orvex_pcp.temp_contagem_endereco_pallet t
-       SET atualizar_conforme_contagem = m.atualizar, reenderecar = m.reenderecar
-      FROM (SELECT coalesce(o.id_lote_entrada, -1) AS lote, o.sequencial_produto,
-                   coalesce(o.id_inventario_contagem_pallet, -1) AS contagem_pallet,
-                   coalesce(o.id_end_almoxarifado_contagem, -1) AS endereco, coalesce(o.id_pallet_contagem, -1) AS pallet,
-                   max(o.atualizar_conforme_contagem) AS atualizar, max(o.reenderecar) AS reenderecar
-              FROM orvex_pcp.temp_contagem_endereco_pallet o
-             WHERE o.id_inventario = p_id_inventario AND o.numero_contagem = v_contagem
-               AND o.id_temp_contagem_endereco_pallet <= v_antigas
-               AND (o.atualizar_conforme_contagem <> 0 OR o.reenderecar <> 0)
-             GROUP BY 1, 2, 3, 4, 5) m
-     WHERE t.id_inventario = p_id_inventario AND t.numero_contagem = v_contagem
-       AND t.id_temp_contagem_endereco_pallet > v_antigas
-       AND coalesce(t.id_lote_entrada, -1) = m.lote AND t.sequencial_produto = m.sequencial_produto
-       AND coalesce(t.id_inventario_contagem_pallet, -1) = m.contagem_pallet
-       AND coalesce(t.id_end_almoxarifado_contagem, -1) = m.endereco AND coalesce(t.id_pallet_contagem, -1) = m.pallet;
+    WITH marca AS (
+        SELECT coalesce(o.id_lote_entrada, -1) AS lote, o.sequencial_produto,
+               coalesce(o.id_inventario_contagem_pallet, -1) AS contagem_pallet,
+               coalesce(o.id_end_almoxarifado_contagem, -1) AS endereco, coalesce(o.id_pallet_contagem, -1) AS pallet,
+               max(o.atualizar_conforme_contagem) AS atualizar, max(o.reenderecar) AS reenderecar
+          FROM orvex_pcp.temp_contagem_endereco_pallet o
+         WHERE o.id_inventario = p_id_inventario AND o.numero_contagem = v_contagem
+           AND (o.atualizar_conforme_contagem <> 0 OR o.reenderecar <> 0)
+         GROUP BY 1, 2, 3, 4, 5),
+    linha AS (
+        SELECT coalesce(c.id_inventario_produto, ip.id_inventario_produto) AS id_inventario_produto,
+               l.sequencial_produto, l.id_lote_entrada,
+               e.id_endereco_almoxarifado AS id_end_almoxarifado_estoque, ee.id_camara AS id_camara_estoque,
+               e.id_pallet AS id_pallet_estoque,
+               CASE WHEN e.id_lote_entrada IS NULL THEN 0 ELSE 1 END AS volume_estoque,
+               coalesce(e.peso, 0) AS peso_estoque,
+               c.id_endereco_almoxarifado AS id_end_almoxarifado_contagem, ec.id_camara AS id_camara_contagem,
+               c.id_pallet AS id_pallet_contagem,
+               CASE WHEN c.id_lote_entrada IS NULL THEN 0 ELSE 1 END AS volume_contagem,
+               CASE WHEN c.id_lote_entrada IS NULL THEN 0 ELSE l.peso END AS peso_contagem,
+               c.id_inventario_contagem_pallet, cp.volume AS volume_contagem_pallet, cp.peso AS peso_contagem_pallet,
+               c.data_criacao, c.usuario_criacao, l.data_producao, l.data_validade,
+               cp.data_producao AS data_producao_contagem_pallet, cp.data_validade AS data_validade_contagem_pallet,
+               CASE WHEN ec.codigo_almoxarifado <> v_inv.codigo_almoxarifado THEN ec.codigo_almoxarifado
+                    WHEN pcc.codigo_almoxarifado <> v_inv.codigo_almoxarifado THEN pcc.codigo_almoxarifado
+               END AS codigo_almoxarifado_contagem
+          FROM pkg_inventario.caixas_estoque(p_id_inventario) e
+          FULL JOIN pkg_inventario.caixas_contadas(p_id_inventario, v_contagem) c
+                 ON c.id_lote_entrada = e.id_lote_entrada
+          JOIN orvex_pcp.lote_entrada l ON l.id_lote_entrada = coalesce(e.id_lote_entrada, c.id_lote_entrada)
+          LEFT JOIN orvex_mat.endereco_almoxarifado ee ON ee.id_endereco_almoxarifado = e.id_endereco_almoxarifado
+          LEFT JOIN orvex_mat.endereco_almoxarifado ec ON ec.id_endereco_almoxarifado = c.id_endereco_almoxarifado
+          LEFT JOIN orvex_pcp.inventario_contagem_pallet cp
+                 ON cp.id_inventario_contagem_pallet = c.id_inventario_contagem_pallet
+          LEFT JOIN orvex_pcp.pallet pcc ON pcc.id_pallet = c.id_pallet
+          LEFT JOIN orvex_pcp.inventario_produto ip ON ip.id_inventario = p_id_inventario
+                                                   AND ip.sequencial_produto = l.sequencial_produto
+        UNION ALL
+        -- count rows that name no box
+        SELECT ip.id_inventario_produto, ip.sequencial_produto, NULL, NULL, NULL, NULL, 0, 0,
+               coalesce(ic.id_endereco_almoxarifado, ie.id_endereco_almoxarifado), e.id_camara,
+               coalesce(ic.id_pallet, cp.id_pallet), 1, 0, ic.id_inventario_contagem_pallet, cp.volume, cp.peso,
+               coalesce(cp.data_criacao, ic.data_criacao), coalesce(cp.usuario_criacao, ic.usuario_criacao), NULL, NULL,
+               cp.data_producao, cp.data_validade,
+               CASE WHEN e.codigo_almoxarifado <> v_inv.codigo_almoxarifado THEN e.codigo_almoxarifado
+                    WHEN pl.codigo_almoxarifado <> v_inv.codigo_almoxarifado THEN pl.codigo_almoxarifado END
+          FROM orvex_pcp.inventario_produto ip
+          JOIN orvex_pcp.inventario_contagem ic ON ic.id_inventario_produto = ip.id_inventario_produto
+          LEFT JOIN orvex_pcp.inventario_contagem_pallet cp
+                 ON cp.id_inventario_contagem_pallet = ic.id_inventario_contagem_pallet
+          LEFT JOIN orvex_pcp.inventario_endereco ie ON ie.id_inventario_endereco = cp.id_inventario_endereco
+          LEFT JOIN orvex_mat.endereco_almoxarifado e
+                 ON e.id_endereco_almoxarifado = coalesce(ic.id_endereco_almoxarifado, ie.id_endereco_almoxarifado)
+          LEFT JOIN orvex_pcp.pallet pl ON pl.id_pallet = coalesce(ic.id_pallet, cp.id_pallet)
+         WHERE ip.id_inventario = p_id_inventario
+           AND (ic.numero_contagem = v_contagem OR (ic.numero_contagem IS NULL AND v_contagem = 1))
+           AND ic.id_lote_entrada IS NULL)
+    SELECT p_id_inventario, v_contagem, n.id_inventario_produto, n.sequencial_produto, v_inv.codigo_almoxarifado,
+           n.id_lote_entrada, n.id_end_almoxarifado_estoque, n.id_camara_estoque, n.id_pallet_estoque,
+           n.volume_estoque, n.peso_estoque, n.id_end_almoxarifado_contagem, n.id_camara_contagem,
+           n.id_pallet_contagem, n.volume_contagem, n.peso_contagem, n.id_inventario_contagem_pallet,
+           n.volume_contagem_pallet, n.peso_contagem_pallet, n.data_criacao, n.usuario_criacao, n.data_producao,
+           n.data_validade, n.data_producao_contagem_pallet, n.data_validade_contagem_pallet,
+           v_inv.realizar_contagem_pallet, v_inv.realizar_contagem_endereco,
+           coalesce(m.atualizar, 0), coalesce(m.reenderecar, 0), n.codigo_almoxarifado_contagem
+      FROM linha n
+      LEFT JOIN marca m
+             ON m.lote = coalesce(n.id_lote_entrada, -1) AND m.sequencial_produto = n.sequencial_produto
+            AND m.contagem_pallet = coalesce(n.id_inventario_contagem_pallet, -1)
+            AND m.endereco = coalesce(n.id_end_almoxarifado_contagem, -1)
+            AND m.pallet = coalesce(n.id_pallet_contagem, -1);
 
     DELETE FROM orvex_pcp.temp_contagem_endereco_pallet t
      WHERE t.id_inventario = p_id_inventario AND t.numero_contagem = v_contagem

@@ -9,7 +9,8 @@
 -- - every change of a box's flag has a history row naming the inventory, with
 --   the operation's sector and reason; without a sector and both reasons
 --   nothing changes;
--- - the boxes are locked in key order and chosen again under the lock, so a
+-- - the boxes are locked in key order, and those changed since they were chosen
+--   are chosen again under the lock, so a
 --   concurrent change is never overwritten.
 
 -- The boxes an inventory holds: blocked, and their latest blocking history
@@ -40,8 +41,9 @@ $$;
 -- another reason is neither claimed nor released. Each box changed gets a
 -- history row naming the inventory, with the operation's sector and its
 -- blocking or release reason. Nothing changes when the operation lacks the
--- sector or either reason. The boxes are locked in key order first and
--- chosen again under the lock, so a concurrent change is never overwritten.
+-- sector or either reason. The boxes are locked in key order and those
+-- changed since they were chosen are chosen again under the lock, so a
+-- concurrent change is never overwritten.
 CREATE OR REPLACE FUNCTION pkg_inventario.bloqueia_lotes_endereco(p_id_inventario numeric, p_operacao numeric,
                                                        p_id_endereco_almoxarifado numeric)
     RETURNS void
@@ -50,8 +52,9 @@ CREATE OR REPLACE FUNCTION pkg_inventario.bloqueia_lotes_endereco(p_id_inventari
     SET work_mem = '32MB'
 AS $$
 DECLARE
-    v_inv    record;
-    v_agora  timestamp := date_trunc('second', clock_timestamp())::timestamp;
+    v_inv     record;
+    v_agora   timestamp := date_trunc('second', clock_timestamp())::timestamp;
+    v_mudadas bigint;
 BEGIN
     IF p_operacao IS NULL OR p_operacao NOT IN (0, 1) THEN
         RAISE EXCEPTION 'Operação de bloqueio inválida: %. Use 1 para bloquear ou 0 para desbloquear.',
@@ -74,32 +77,43 @@ BEGIN
         RETURN;
     END IF;
 
-    -- Locked first, chosen below in a statement that sees what committed meanwhile.
-    PERFORM 1
-      FROM orvex_pcp.lote_entrada l
-     WHERE l.id_lote_entrada IN (SELECT c.id_lote_entrada
-                                   FROM pkg_inventario.caixas_bloqueio(p_id_inventario, p_operacao,
-                                                                       p_id_endereco_almoxarifado, v_inv.codigo_almoxarifado) c)
-     ORDER BY l.id_lote_entrada
-       FOR NO KEY UPDATE;
-
-    -- Chosen into a keyed table of their own: the flag's statistics may still
-    -- describe the storeroom before its last bulk change, and a join to the
-    -- boxes planned from them must still probe a key, not rescan a set.
-    IF NOT orvex.tabela_de_trabalho('caixa_bloqueio') THEN
-        CREATE TEMPORARY TABLE caixa_bloqueio (id_lote_entrada numeric PRIMARY KEY) ON COMMIT DELETE ROWS;
+    -- Chosen once, with the row version each was read in, into a keyed table
+    -- of their own: the flag's statistics may still describe the storeroom
+    -- before its last bulk change, and a join to the boxes planned from them
+    -- must still probe a key, not rescan a set.
+    IF NOT orvex.tabela_de_trabalho('caixa_a_bloquear') THEN
+        CREATE TEMPORARY TABLE caixa_a_bloquear (id_lote_entrada numeric PRIMARY KEY, versao xid NOT NULL)
+            ON COMMIT DELETE ROWS;
     END IF;
-    DELETE FROM pg_temp.caixa_bloqueio;
-    INSERT INTO pg_temp.caixa_bloqueio
-    SELECT c.id_lote_entrada
+    DELETE FROM pg_temp.caixa_a_bloquear;
+    INSERT INTO pg_temp.caixa_a_bloquear
+    SELECT c.id_lote_entrada, c.versao
       FROM pkg_inventario.caixas_bloqueio(p_id_inventario, p_operacao, p_id_endereco_almoxarifado,
                                           v_inv.codigo_almoxarifado) c;
-    ANALYZE pg_temp.caixa_bloqueio;
+    ANALYZE pg_temp.caixa_a_bloquear;
+
+    -- Locked in key order and compared as locked (a box locked after waiting
+    -- in its committed new version): when any changed since it was chosen
+    -- (shipped, blocked by quality control...), the boxes are chosen again,
+    -- now that they are held, and only those that still qualify change.
+    SELECT count(*) FILTER (WHERE x.mudou) INTO v_mudadas
+      FROM (SELECT l.xmin <> c.versao AS mudou
+              FROM pg_temp.caixa_a_bloquear c
+              JOIN orvex_pcp.lote_entrada l ON l.id_lote_entrada = c.id_lote_entrada
+             ORDER BY l.id_lote_entrada
+               FOR NO KEY UPDATE OF l) x;
+    IF v_mudadas > 0 THEN
+        DELETE FROM pg_temp.caixa_a_bloquear c
+         WHERE NOT EXISTS (SELECT 1
+                             FROM pkg_inventario.caixas_bloqueio(p_id_inventario, p_operacao, p_id_endereco_almoxarifado,
+                                                                 v_inv.codigo_almoxarifado) x
+                            WHERE x.id_lote_entrada = c.id_lote_entrada);
+    END IF;
 
     WITH caixa AS (
         UPDATE orvex_pcp.lote_entrada l
            SET bloqueado = p_operacao
-          FROM pg_temp.caixa_bloqueio c
+          FROM pg_temp.caixa_a_bloquear c
          WHERE l.id_lote_entrada = c.id_lote_entrada
            AND l.bloqueado <> p_operacao
         RETURNING l.id_lote_entrada)
@@ -113,16 +127,16 @@ BEGIN
 END
 $$;
 
--- The boxes bloqueia_lotes_endereco changes: to block, the live unblocked
--- boxes of the storeroom at the inventory's addresses (or at the one
--- address); to release, the boxes the inventory holds (at the one address
--- when given).
+-- The boxes bloqueia_lotes_endereco changes, with the row version read: to
+-- block, the live unblocked boxes of the storeroom at the inventory's
+-- addresses (or at the one address); to release, the boxes the inventory
+-- holds (at the one address when given).
 CREATE OR REPLACE FUNCTION pkg_inventario.caixas_bloqueio(p_id_inventario numeric, p_operacao numeric,
                                                p_id_endereco_almoxarifado numeric, p_codigo_almoxarifado numeric)
-    RETURNS TABLE (id_lote_entrada numeric)
+    RETURNS TABLE (id_lote_entrada numeric, versao xid)
     LANGUAGE sql STABLE
 AS $$
-    SELECT l.id_lote_entrada
+    SELECT l.id_lote_entrada, l.xmin
       FROM orvex_pcp.lote_entrada l
      WHERE p_operacao = 1
        AND l.codigo_almoxarifado = p_codigo_almoxarifado
@@ -134,7 +148,7 @@ AS $$
                 ELSE l.id_endereco_almoxarifado = p_id_endereco_almoxarifado
            END
     UNION ALL
-    SELECT r.id_lote_entrada
+    SELECT r.id_lote_entrada, l.xmin
       FROM pkg_inventario.caixas_retidas(p_id_inventario) r
       JOIN orvex_pcp.lote_entrada l ON l.id_lote_entrada = r.id_lote_entrada
      WHERE p_operacao = 0

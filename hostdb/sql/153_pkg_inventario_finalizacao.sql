@@ -174,7 +174,8 @@ BEGIN
                       'ajuste de peso'
                 WHERE v.vivo_antes AND v.vivo_depois AND p.codigo_almoxarifado_depois = p.codigo_almoxarifado_antes
                   AND p.peso_depois <> p.peso_antes) x),
-    custo AS (
+    -- once per product, not per posting
+    custo AS MATERIALIZED (
         SELECT k.codigo_empresa, k.sequencial_produto,
                coalesce(CASE WHEN v_inv.custo_medio = 1 THEN
                             (SELECT sum(le.custo_unitario * le.quantidade) / nullif(sum(le.quantidade), 0)
@@ -338,7 +339,11 @@ BEGIN
                                                   GROUP BY t.id_lote_entrada) t ON t.id_lote_entrada = b.id_lote_entrada) a
                               JOIN orvex_pcp.lote_entrada l ON l.id_lote_entrada = a.id_lote
                              CROSS JOIN LATERAL (SELECT l.cancelado = 0 AND l.expedido = 0
-                                                        AND l.codigo_almoxarifado = v_inv.codigo_almoxarifado AS l_vivo) v) m) d
+                                                        AND l.codigo_almoxarifado = v_inv.codigo_almoxarifado AS l_vivo) v
+                             -- each decision computed once per box (flattened, every use of a
+                             -- column would compute its expression again)
+                            OFFSET 0) m
+                     OFFSET 0) d
               LEFT JOIN orvex_pcp.inventario_endereco ie
                      ON ie.id_inventario = p_id_inventario
                     AND ie.codigo_almoxarifado = v_inv.codigo_almoxarifado
@@ -361,6 +366,9 @@ DECLARE
 BEGIN
     SELECT * INTO v_inv FROM pkg_inventario.le_inventario(p_id_inventario);
 
+    -- Each box is read once: the live boxes of the products in the storeroom
+    -- with their latest read, if any; then the read boxes that were not
+    -- live there, by key (few).
     INSERT INTO pg_temp.plano_movimento_estoque
     WITH produto AS MATERIALIZED (
         SELECT ip.sequencial_produto
@@ -370,32 +378,41 @@ BEGIN
          WHERE ip.id_inventario = p_id_inventario
            AND ip.atualizar = 1
            AND m.aplicacao_direta = 0),
-    lida AS (
-        SELECT DISTINCT ON (l.id_lote_entrada) l.id_lote_entrada, r.peso
+    -- the latest read of each box read
+    lida AS MATERIALIZED (
+        SELECT DISTINCT ON (l.id_lote_entrada) l.id_lote_entrada, r.peso,
+               l.codigo_almoxarifado = v_inv.codigo_almoxarifado AND l.cancelado = 0 AND l.expedido = 0 AS em_estoque
           FROM orvex_pcp.inventario_codbar r
           JOIN produto p ON p.sequencial_produto = r.sequencial_produto
           JOIN orvex_pcp.lote_entrada l
-            ON l.numero_caixa = CASE WHEN r.codbar ~ '^[0-9]{1,14}$' THEN r.codbar::numeric END
+            -- a code of 1 to 14 digits; tested without a regular expression, which
+            -- a hash join evaluates twice per read
+            ON l.numero_caixa = CASE WHEN length(r.codbar) BETWEEN 1 AND 14 AND ltrim(r.codbar, '0123456789') = ''
+                                     THEN r.codbar::numeric END
            AND l.sequencial_produto = r.sequencial_produto
          WHERE r.id_inventario = p_id_inventario
-           AND coalesce(r.numero_contagem, 1) = p_numero_contagem
+           -- a read without a count is of count 1 (spelt out, not coalesce(),
+           -- so that the row estimate follows the column's statistics)
+           AND (r.numero_contagem = p_numero_contagem OR (r.numero_contagem IS NULL AND p_numero_contagem = 1))
          ORDER BY l.id_lote_entrada, r.id_inventario_codbar DESC),
-    estoque AS (
-        SELECT l.id_lote_entrada
+    mudanca AS (
+        -- in stock: written off when not read, corrected when read with another weight
+        SELECT l.*, l.xmin AS versao, r.id_lote_entrada IS NULL AS baixa, false AS retorno,
+               r.id_lote_entrada IS NOT NULL AS lida, CASE WHEN r.peso > 0 THEN r.peso ELSE l.peso END AS peso_lido,
+               true AS no_almoxarifado
           FROM produto p
           JOIN orvex_pcp.lote_entrada l ON l.sequencial_produto = p.sequencial_produto
                                        AND l.codigo_almoxarifado = v_inv.codigo_almoxarifado
-         WHERE l.cancelado = 0 AND l.expedido = 0),
-    caixa AS (
-        SELECT l.*, l.xmin AS versao, e.id_lote_entrada IS NOT NULL AS em_estoque, r.id_lote_entrada IS NOT NULL AS lida,
-               CASE WHEN r.peso > 0 THEN r.peso ELSE l.peso END AS peso_lido,
-               l.codigo_almoxarifado = v_inv.codigo_almoxarifado AS no_almoxarifado
-          FROM estoque e
-          FULL JOIN lida r ON r.id_lote_entrada = e.id_lote_entrada
-          JOIN orvex_pcp.lote_entrada l ON l.id_lote_entrada = coalesce(e.id_lote_entrada, r.id_lote_entrada)),
-    mudanca AS (
-        SELECT c.*, c.em_estoque AND NOT c.lida AS baixa, c.lida AND NOT c.em_estoque AS retorno
-          FROM caixa c)
+          LEFT JOIN lida r ON r.id_lote_entrada = l.id_lote_entrada
+         WHERE l.cancelado = 0 AND l.expedido = 0
+           AND (r.id_lote_entrada IS NULL OR (r.peso > 0 AND r.peso <> l.peso))
+        UNION ALL
+        -- read but not in stock: returns
+        SELECT l.*, l.xmin, false, true, true, CASE WHEN r.peso > 0 THEN r.peso ELSE l.peso END,
+               l.codigo_almoxarifado = v_inv.codigo_almoxarifado
+          FROM lida r
+          JOIN orvex_pcp.lote_entrada l ON l.id_lote_entrada = r.id_lote_entrada
+         WHERE NOT r.em_estoque)
     SELECT m.id_lote_entrada, p_numero_contagem,
            CASE WHEN m.baixa THEN 'B' WHEN m.retorno THEN 'R' ELSE 'P' END,
            m.sequencial_produto, m.quantidade,
@@ -409,8 +426,7 @@ BEGIN
            m.bloqueado, m.bloqueado,
            m.data_cancelamento, CASE WHEN m.baixa THEN p_agora WHEN m.retorno THEN NULL ELSE m.data_cancelamento END,
            m.data_expedicao, CASE WHEN m.retorno THEN NULL ELSE m.data_expedicao END, m.versao
-      FROM mudanca m
-     WHERE m.baixa OR m.retorno OR (m.lida AND m.peso_lido <> m.peso);
+      FROM mudanca m;
 END
 $$;
 
@@ -432,8 +448,10 @@ $$;
 -- (caixas_retidas) are unblocked; a box blocked for another reason stays so.
 -- Every change is a movement row (origem F) with a stock posting for each
 -- balance change; the adjustment is recorded in ajuste_estoque_inventario.
+-- The plan's hash joins and its sort hold the whole storeroom's boxes and
+-- counts (about 100 MB at a million boxes): in memory, not in temporary files.
 CREATE OR REPLACE FUNCTION pkg_inventario.finalizar_inventario(p_id_inventario numeric, p_numero_contagem numeric) RETURNS void
-    LANGUAGE sql VOLATILE SET jit = off SET work_mem = '32MB'
+    LANGUAGE sql VOLATILE SET jit = off SET work_mem = '128MB'
 AS $$ SELECT pkg_inventario.ajusta_estoque(p_id_inventario, p_numero_contagem, 'C') $$;
 
 -- Adjusts the stock to the label reads of count p_numero_contagem, for the
@@ -446,5 +464,5 @@ AS $$ SELECT pkg_inventario.ajusta_estoque(p_id_inventario, p_numero_contagem, '
 -- corrects it. Movement rows, postings and the adjustment record as
 -- finalizar_inventario; the inventory's blocking is not touched.
 CREATE OR REPLACE FUNCTION pkg_inventario.finalizar_inventario_codbar(p_id_inventario numeric, p_numero_contagem numeric) RETURNS void
-    LANGUAGE sql VOLATILE SET jit = off SET work_mem = '32MB'
+    LANGUAGE sql VOLATILE SET jit = off SET work_mem = '128MB'
 AS $$ SELECT pkg_inventario.ajusta_estoque(p_id_inventario, p_numero_contagem, 'E') $$;

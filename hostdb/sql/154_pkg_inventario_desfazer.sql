@@ -59,7 +59,12 @@ CREATE OR REPLACE FUNCTION pkg_inventario.desfaz_finalizar_inventario(p_id_inven
     RETURNS void
     LANGUAGE plpgsql VOLATILE
     SET jit = off
-    SET work_mem = '32MB'
+    SET work_mem = '64MB'
+    -- Driven by the finish's own movement rows (ix_movimento_estoque_inventario),
+    -- each reaching its box and history row by key: the boxes a finish changed
+    -- are usually a small part of the stock, which is never scanned whole.
+    SET enable_hashjoin = off
+    SET enable_mergejoin = off
 AS $$
 DECLARE
     v_inv       record;

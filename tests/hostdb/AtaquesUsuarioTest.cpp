@@ -149,7 +149,7 @@ TEST_F(AtaquesUsuarioTest, WorkingTablesTheCallerPreparedAreRefused)
          "select pkg_inventario.finalizar_inventario(" + n(iniciado) + ", 1)"},
         {"plano_movimento_estoque", "(id_lote_entrada numeric)",
          "select pkg_controle_cont_inventario.insere_controle_contagem(" + n(iniciado) + ", 2, null, null, 1)"},
-        {"caixa_bloqueio", "(id_lote_entrada numeric)",
+        {"caixa_a_bloquear", "(id_lote_entrada numeric)",
          "select pkg_inventario.bloqueia_lotes_endereco(" + n(iniciado) + ", 1, " + n(endereco) + ")"},
         {"saldo_estoque_est06",
          "(sequencial_produto numeric, codigo_almoxarifado numeric,"
