@@ -16,6 +16,10 @@
 // the inventory blocked by it: the comparison fill, finalization by counts
 // and by label reads and their undos, and blocking and releasing the whole
 // inventory. Each against bare SQL doing the same row work in the same run.
+// Then the routines that write history and movement rows by the million
+// (blocking, releasing, finalizing with and without every box blocked) once
+// more with row-by-row foreign keys in place of the statement-level reference
+// checks, against the same routines as installed.
 #include "BenchCommon.h"
 #include "ReferenciaComparacao.h"
 
@@ -311,6 +315,32 @@ std::string bloqueioReferencia(int operacao)
         + (operacao == 1 ? std::string("1") : std::string("2")) + ", " + op + ", now(), session_user, 1 from c";
 }
 
+// Row-by-row foreign keys in place of the statement-level reference checks
+// (the installed form), or back.
+void chavesPorLinha(bool sim)
+{
+    const std::string gatilhos =
+        std::string(" for r in select distinct esquema, tabela from orvex.referencia_por_instrucao loop"
+                    "  execute format('alter table %I.%I ")
+        + (sim ? "disable" : "enable") + " trigger tg_referencias_inclusao, " + (sim ? "disable" : "enable")
+        + " trigger tg_referencias_alteracao', r.esquema, r.tabela);"
+          " end loop;";
+    if (sim)
+        exec("do $$ declare r record; begin"
+             " for r in select * from orvex.referencia_por_instrucao loop"
+             "  execute format('alter table %I.%I add constraint %I foreign key (%I) references %I.%I (%I)%s not valid',"
+             "   r.esquema, r.tabela, r.restricao, r.coluna, r.esquema_ref, r.tabela_ref, r.coluna_ref,"
+             "   case r.ao_excluir when 'N' then ' on delete set null' when 'C' then ' on delete cascade' else '' end);"
+             " end loop;"
+             + gatilhos + " end $$");
+    else
+        exec("do $$ declare r record; begin"
+             " for r in select * from orvex.referencia_por_instrucao loop"
+             "  execute format('alter table %I.%I drop constraint if exists %I', r.esquema, r.tabela, r.restricao);"
+             " end loop;"
+             + gatilhos + " end $$");
+}
+
 struct Par {
     double ours = 1e100, reference = 1e100;
 };
@@ -354,8 +384,8 @@ Par medeGera()
         limpa();
         gera.reference = std::min(gera.reference, bench::seconds([] { exec(bench::GeraTempReferencia); }));
     }
-    // Every line marked, as "Selecionar Todos" does.
-    exec("select pkg_inventario.gera_temp_contagem_endereco(1, 1)");
+    // Every line marked, as "Selecionar Todos" does (the bare fill's lines are
+    // the routine's, marks aside).
     exec("update orvex_pcp.temp_contagem_endereco_pallet set atualizar_conforme_contagem = 1 where id_inventario = 1");
     return gera;
 }
@@ -397,6 +427,41 @@ void medeBloqueio(const std::string& sufixo, Medidas& m)
     m.guarda("bloqueio_endereco" + sufixo, bloq);
     m.guarda("desbloqueio_endereco" + sufixo, desbloq);
     exec("delete from orvex_pcp.hist_bloqueio_lote_entrada where id_inventario = 1");
+}
+
+// Blocking, releasing and finalizing by counts (none and all blocked) with
+// row-by-row foreign keys, against the same routines as installed, measured
+// above in this run (m): statement-level checks / keys.
+void medeChaves(const std::string& k, Medidas& m)
+{
+    const auto instalado = [&](const std::string& nome) {
+        for (const auto& [n, p] : m.pares)
+            if (n == nome)
+                return p.ours;
+        return 0.0;
+    };
+    chavesPorLinha(true);
+    const auto uma = [](const std::string& sql) {
+        limpa();
+        return bench::seconds([&] { exec(sql); });
+    };
+    exec(abre(1));
+    const double fin = uma("select pkg_inventario.finalizar_inventario(1, 1)");
+    uma("select pkg_inventario.desfaz_finalizar_inventario(1, 1)");
+    const double bloq = uma("select pkg_inventario.bloqueio_desbloqueio_endereco(1, 1)");
+    const double finBloq = uma("select pkg_inventario.finalizar_inventario(1, 1)");
+    uma("select pkg_inventario.desfaz_finalizar_inventario(1, 1)");
+    const double desbloq = uma("select pkg_inventario.bloqueio_desbloqueio_endereco(1, 0)");
+    exec("delete from orvex_pcp.hist_bloqueio_lote_entrada where id_inventario = 1");
+    chavesPorLinha(false);
+    const auto par = [&](const char* nome, const std::string& medida, double chaves) {
+        bench::report(("integrity " + std::string(nome) + k + " (statement checks / foreign keys)").c_str(),
+                      instalado(medida), chaves);
+    };
+    par("bloqueio_endereco", "bloqueio_endereco" + k, bloq);
+    par("desbloqueio_endereco", "desbloqueio_endereco" + k, desbloq);
+    par("finalizar_inventario", "finalizar_inventario" + k, fin);
+    par("finalizar_inventario_bloqueado", "finalizar_inventario" + k + "_bloqueado", finBloq);
 }
 
 // Builds (or finds) the data set of one size; returns how long building took
@@ -476,6 +541,8 @@ int main()
             exec(abre(1));
             exec("select pkg_inventario.bloqueio_desbloqueio_endereco(1, 0)");
             exec("delete from orvex_pcp.hist_bloqueio_lote_entrada where id_inventario = 1");
+            if (!std::getenv("INV_BENCH_SEM_CHAVES"))
+                medeChaves(k, m);
             exec("update public.bench_gerador set sujo = false");
             limpa();
 
@@ -491,20 +558,30 @@ int main()
         return 1;
     }
 
-    // Time per box (microseconds) at each size, and the growth from the
+    // Per size: every routine, ours and bare, their ratio and our time per
+    // box (microseconds); then the growth of the time per box from the
     // smallest size to the largest.
     if (todas.empty())
         return 0;
+    const auto nomeBase = [](std::string nome, long n) {
+        const std::string k = std::string("_").append(std::to_string(n / 1000)).append("k");
+        if (const auto corte = nome.find(k); corte != std::string::npos)
+            nome.erase(corte, k.size());
+        return nome;
+    };
+    for (const auto& [n, m] : todas) {
+        std::printf("  %ld boxes %27s  ours s  bare s  ratio  us/box\n", n, "");
+        for (const auto& [nome, p] : m.pares)
+            std::printf("  %-40s %7.2f %7.2f %5.2f%s %7.2f\n", nomeBase(nome, n).c_str(), p.ours, p.reference,
+                        p.ours / p.reference, p.ours / p.reference > 1.5 ? "!" : " ", p.ours / double(n) * 1e6);
+    }
     const Medidas& menor = todas.begin()->second;
     std::printf("  time per box (us), ours:");
     for (const auto& [n, m] : todas)
         std::printf(" %ldk", n / 1000);
     std::printf("  growth\n");
     for (std::size_t i = 0; i < menor.pares.size(); ++i) {
-        std::string nome = menor.pares[i].first;
-        const auto corte = nome.find(std::string("_") + std::to_string(todas.begin()->first / 1000) + "k");
-        nome.erase(corte, std::to_string(todas.begin()->first / 1000).size() + 2);
-        std::printf("  %-36s", nome.c_str());
+        std::printf("  %-36s", nomeBase(menor.pares[i].first, todas.begin()->first).c_str());
         double primeiro = 0, ultimo = 0;
         for (const auto& [n, m] : todas) {
             const double us = m.pares[i].second.ours / static_cast<double>(n) * 1e6;
@@ -513,7 +590,7 @@ int main()
                 primeiro = us;
             ultimo = us;
         }
-        std::printf("  %.2f\n", ultimo / primeiro);
+        std::printf("  %.2f%s\n", ultimo / primeiro, ultimo / primeiro > 1.3 ? "!" : "");
     }
     return 0;
 }
