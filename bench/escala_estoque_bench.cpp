@@ -1,6 +1,6 @@
-// The inventory routines of the host database as the stock grows: 100,000,
-// 200,000, 500,000 and 1,000,000 live boxes (INV_BENCH_CAIXAS picks sizes,
-// e.g. "100000,200000"), 40 boxes on the pallet of each address, an
+// The inventory routines of the host database as the stock grows: 100,000
+// and 1,000,000 live boxes (INV_BENCH_CAIXAS picks sizes, e.g.
+// "100000,200000,500000,1000000"), 40 boxes on the pallet of each address, an
 // inventory by pallet and address counting all of them (1% missing, 0.5%
 // found at another address, cancelled boxes found: 0.5% of the stock) and a
 // label-read inventory of the same stock (1% not read, 0.5% read with another
@@ -508,7 +508,7 @@ int main()
 {
     const char* tamanhos = std::getenv("INV_BENCH_CAIXAS");
     std::vector<long> caixas;
-    std::istringstream in(tamanhos && *tamanhos ? tamanhos : "100000,200000,500000,1000000");
+    std::istringstream in(tamanhos && *tamanhos ? tamanhos : "100000,1000000");
     for (std::string t; std::getline(in, t, ',');)
         caixas.push_back(std::stol(t));
     const char* rodadas = std::getenv("INV_BENCH_RODADAS");

@@ -327,16 +327,23 @@ BEGIN
                                               LEFT JOIN orvex_mat.endereco_almoxarifado ec
                                                      ON ec.id_endereco_almoxarifado = c.id_endereco_almoxarifado
                                                     AND ec.codigo_almoxarifado = v_inv.codigo_almoxarifado
-                                              LEFT JOIN orvex_pcp.pallet pc ON pc.id_pallet = c.id_pallet) b
-                                      LEFT JOIN (SELECT t.id_lote_entrada,
-                                                        bool_or(t.atualizar_conforme_contagem = 1) AS atualizar,
-                                                        bool_or(t.reenderecar > 0) AS reenderecar
-                                                   FROM orvex_pcp.temp_contagem_endereco_pallet t
-                                                  WHERE t.id_inventario = p_id_inventario
-                                                    AND t.numero_contagem = p_numero_contagem
-                                                    AND t.id_lote_entrada IS NOT NULL
-                                                    AND (t.atualizar_conforme_contagem = 1 OR t.reenderecar > 0)
-                                                  GROUP BY t.id_lote_entrada) t ON t.id_lote_entrada = b.id_lote_entrada) a
+                                              LEFT JOIN orvex_pcp.pallet pc ON pc.id_pallet = c.id_pallet
+                                             -- A box counted where the stock has it, not blocked:
+                                             -- nothing of it changes (but in a write-off by labels),
+                                             -- and most boxes are such; the rest go on.
+                                             WHERE v_inv.tipo_operacao NOT IN ('C', 'P', 'R')
+                                                OR NOT (e.id_lote_entrada IS NOT NULL AND c.id_lote_entrada IS NOT NULL
+                                                        AND e.bloqueado = 0
+                                                        AND c.id_endereco_almoxarifado IS NOT DISTINCT FROM e.id_endereco_almoxarifado
+                                                        AND c.id_pallet IS NOT DISTINCT FROM e.id_pallet)) b
+                                      -- the box's marks, by its key (ix_temp_contagem_lote)
+                                      LEFT JOIN LATERAL (SELECT bool_or(t.atualizar_conforme_contagem = 1) AS atualizar,
+                                                                bool_or(t.reenderecar > 0) AS reenderecar
+                                                           FROM orvex_pcp.temp_contagem_endereco_pallet t
+                                                          WHERE t.id_lote_entrada = b.id_lote_entrada
+                                                            AND t.id_inventario = p_id_inventario
+                                                            AND t.numero_contagem = p_numero_contagem
+                                                            AND (t.atualizar_conforme_contagem = 1 OR t.reenderecar > 0)) t ON true) a
                               JOIN orvex_pcp.lote_entrada l ON l.id_lote_entrada = a.id_lote
                              CROSS JOIN LATERAL (SELECT l.cancelado = 0 AND l.expedido = 0
                                                         AND l.codigo_almoxarifado = v_inv.codigo_almoxarifado AS l_vivo) v
