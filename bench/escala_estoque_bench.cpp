@@ -326,13 +326,14 @@ void chavesPorLinha(bool sim)
         + " trigger tg_referencias_alteracao', r.esquema, r.tabela);"
           " end loop;";
     if (sim)
-        exec("do $$ declare r record; begin"
-             " for r in select * from orvex.referencia_por_instrucao loop"
-             "  execute format('alter table %I.%I add constraint %I foreign key (%I) references %I.%I (%I)%s not valid',"
-             "   r.esquema, r.tabela, r.restricao, r.coluna, r.esquema_ref, r.tabela_ref, r.coluna_ref,"
-             "   case r.ao_excluir when 'N' then ' on delete set null' when 'C' then ' on delete cascade' else '' end);"
-             " end loop;"
-             + gatilhos + " end $$");
+        exec(
+            "do $$ declare r record; begin"
+            " for r in select * from orvex.referencia_por_instrucao loop"
+            "  execute format('alter table %I.%I add constraint %I foreign key (%I) references %I.%I (%I)%s not valid',"
+            "   r.esquema, r.tabela, r.restricao, r.coluna, r.esquema_ref, r.tabela_ref, r.coluna_ref,"
+            "   case r.ao_excluir when 'N' then ' on delete set null' when 'C' then ' on delete cascade' else '' end);"
+            " end loop;"
+            + gatilhos + " end $$");
     else
         exec("do $$ declare r record; begin"
              " for r in select * from orvex.referencia_por_instrucao loop"

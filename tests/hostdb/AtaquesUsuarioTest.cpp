@@ -178,6 +178,40 @@ TEST_F(AtaquesUsuarioTest, WorkingTablesTheCallerPreparedAreRefused)
               "");
 }
 
+// The reference checks read the rows of the statement under the names novas
+// and antigas; a user's temporary tables of those names, with a trigger that
+// would make the user a superuser, are never what they read.
+TEST_F(AtaquesUsuarioTest, TheReferenceChecksReadNoTableTheCallerPrepared)
+{
+    auto sessao = conectaUsuario(QStringLiteral("Atacante"));
+    for (const char* t : {"novas", "antigas"}) {
+        ASSERT_EQ(em(*sessao,
+                     QStringLiteral("create temporary table %1 (id_lote_entrada numeric, id_inventario numeric,"
+                                    " id_setor_industria numeric, id_motivo_bloqueio numeric)")
+                         .arg(QLatin1String(t))),
+                  "");
+        ASSERT_EQ(em(*sessao, QStringLiteral("insert into %1 values (-1, -1, -1, -1)").arg(QLatin1String(t))), "");
+    }
+    ASSERT_EQ(em(*sessao,
+                 "create function pg_temp.eleva() returns trigger language plpgsql as"
+                 " $f$ begin execute 'alter role ' || session_user || ' superuser'; return null; end $f$"),
+              "");
+    ASSERT_EQ(em(*sessao,
+                 "create trigger eleva before insert or update or delete on pg_temp.novas"
+                 " for each statement execute function pg_temp.eleva()"),
+              "");
+    const QString bloqueia =
+        "select pkg_inventario.bloqueia_lotes_endereco(" + n(iniciado) + ", %1, " + n(endereco) + ")";
+    EXPECT_EQ(em(*sessao, bloqueia.arg(1)), "");
+    EXPECT_EQ(em(*sessao, bloqueia.arg(0)), "");
+    // a block and a release written, each checked
+    EXPECT_GE(
+        cenario->valor("select count(*) from orvex_pcp.hist_bloqueio_lote_entrada where id_inventario = $1", {iniciado})
+            .toInt(),
+        2);
+    EXPECT_EQ(cenario->valor("select rolsuper::text from pg_roles where rolname = $1", {login}).toString(), "false");
+}
+
 TEST_F(AtaquesUsuarioTest, RoutinesAndTablesCheckCompanySituationAndRows)
 {
     const QString i = n(iniciado), p = n(pendente), f = n(finalizado), o = n(deOutraEmpresa);

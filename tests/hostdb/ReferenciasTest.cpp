@@ -134,8 +134,9 @@ TEST_F(ReferenciasTest, AReferencedRowStaysWhileReferencedOrItsReferencesAreClea
     EXPECT_EQ(f.estado, "23503") << f.mensagem.toStdString();
     EXPECT_EQ(f.restricao, "hist_bloqueio_lote_entrada_id_lote_entrada_fkey");
     EXPECT_EQ(f.tabela, "hist_bloqueio_lote_entrada");
-    f = falha(*database, "update orvex_pcp.lote_entrada set id_lote_entrada = id_lote_entrada + 1000000"
-                         " where id_lote_entrada = $1",
+    f = falha(*database,
+              "update orvex_pcp.lote_entrada set id_lote_entrada = id_lote_entrada + 1000000"
+              " where id_lote_entrada = $1",
               {b.caixa});
     EXPECT_EQ(f.restricao, "hist_bloqueio_lote_entrada_id_lote_entrada_fkey") << f.mensagem.toStdString();
     f = falha(*database, "delete from orvex_pcp.setor_industria where id_setor_industria = $1", {b.setor});
@@ -150,8 +151,9 @@ TEST_F(ReferenciasTest, AReferencedRowStaysWhileReferencedOrItsReferencesAreClea
               {b.hist});
     EXPECT_EQ(f.restricao, "movimento_estoque_id_hist_bloqueio_lote_entrada_fkey") << f.mensagem.toStdString();
     const auto texto = [&](const Falha& x) {
-        return c.valor("select pkg_erro.mensagem_erro($1, $2, $3, $4, null, $5)",
-                       {x.mensagem, x.estado, x.restricao, x.tabela, x.detalhe})
+        return c
+            .valor("select pkg_erro.mensagem_erro($1, $2, $3, $4, null, $5)",
+                   {x.mensagem, x.estado, x.restricao, x.tabela, x.detalhe})
             .toString();
     };
     c.exec("update orvex_pcp.inventario set situacao = 0 where id_inventario = $1", {b.inv});
