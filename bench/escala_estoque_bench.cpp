@@ -13,13 +13,14 @@
 // the current steps and routines.
 //
 // Measured at each size, first with no box blocked, then with every box of
-// the inventory blocked by it: the comparison fill, finalization by counts
-// and by label reads and their undos, and blocking and releasing the whole
-// inventory. Each against bare SQL doing the same row work in the same run.
-// Then the routines that write history and movement rows by the million
-// (blocking, releasing, finalizing with and without every box blocked) once
-// more with row-by-row foreign keys in place of the statement-level reference
-// checks, against the same routines as installed.
+// the inventory blocked by it: the comparison fill (at a first opening and at
+// a reopening over the same count), finalization by counts and by label reads
+// and their undos, and blocking and releasing the whole inventory. Each
+// against bare SQL doing the same row work in the same run. With
+// INV_BENCH_CHAVES=1, then the routines that write history and movement rows
+// by the million (blocking, releasing, finalizing with and without every box
+// blocked) once more with row-by-row foreign keys in place of the
+// statement-level reference checks, against the same routines as installed.
 #include "BenchCommon.h"
 #include "ReferenciaComparacao.h"
 
@@ -375,20 +376,27 @@ void mede(const std::string& finalizar, const std::string& finalizarReferencia, 
     }
 }
 
-Par medeGera()
+// The comparison filled at a first opening (no rows of the inventory yet) and
+// refilled at a reopening over an unchanged count, each against the bare
+// replacement of every row.
+std::pair<Par, Par> medeGera()
 {
-    Par gera;
+    Par primeira, reaberta;
+    const auto gera = [] { exec("select pkg_inventario.gera_temp_contagem_endereco(1, 1)"); };
     for (int round = 0; round < g_rodadas; ++round) {
+        exec("delete from orvex_pcp.temp_contagem_endereco_pallet where id_inventario = 1");
         limpa();
-        gera.ours = std::min(gera.ours,
-                             bench::seconds([] { exec("select pkg_inventario.gera_temp_contagem_endereco(1, 1)"); }));
+        primeira.ours = std::min(primeira.ours, bench::seconds(gera));
         limpa();
-        gera.reference = std::min(gera.reference, bench::seconds([] { exec(bench::GeraTempReferencia); }));
+        reaberta.ours = std::min(reaberta.ours, bench::seconds(gera));
+        limpa();
+        primeira.reference = std::min(primeira.reference, bench::seconds([] { exec(bench::GeraTempReferencia); }));
+        reaberta.reference = primeira.reference;
     }
     // Every line marked, as "Selecionar Todos" does (the bare fill's lines are
     // the routine's, marks aside).
     exec("update orvex_pcp.temp_contagem_endereco_pallet set atualizar_conforme_contagem = 1 where id_inventario = 1");
-    return gera;
+    return {primeira, reaberta};
 }
 
 // One state (no box blocked, or all blocked by inventory 1): comparison,
@@ -396,7 +404,9 @@ Par medeGera()
 void medeEstado(const std::string& sufixo, Medidas& m)
 {
     exec(abre(1));
-    m.guarda("gera_temp_contagem_endereco" + sufixo, medeGera());
+    const auto [primeira, reaberta] = medeGera();
+    m.guarda("gera_temp_contagem_endereco" + sufixo, primeira);
+    m.guarda("gera_temp_contagem_endereco_reaberta" + sufixo, reaberta);
     Par fin, des;
     mede("pkg_inventario.finalizar_inventario", FinalizarReferencia, 1, fin, des);
     m.guarda("finalizar_inventario" + sufixo, fin);
@@ -542,7 +552,7 @@ int main()
             exec(abre(1));
             exec("select pkg_inventario.bloqueio_desbloqueio_endereco(1, 0)");
             exec("delete from orvex_pcp.hist_bloqueio_lote_entrada where id_inventario = 1");
-            if (!std::getenv("INV_BENCH_SEM_CHAVES"))
+            if (std::getenv("INV_BENCH_CHAVES"))
                 medeChaves(k, m);
             exec("update public.bench_gerador set sujo = false");
             limpa();

@@ -128,6 +128,64 @@ TEST_F(ComparacaoTest, PalletCountingByAddressInCountsOneAndTwo)
               QStringList({QString::number(a1)}));
 }
 
+TEST_F(ComparacaoTest, RefillingRewritesWhatChangedAndKeepsTheMarksOfWhatWasMarked)
+{
+    Cenario& c = *cenario;
+    const qlonglong alm = c.almoxarifado(), cam = c.camara();
+    const qlonglong e1 = c.endereco(alm, cam, "C1-R01-C01-N1-A1");
+    const qlonglong e2 = c.endereco(alm, cam, "C1-R01-C02-N1-A1");
+    const qlonglong prod = c.produto();
+    const qlonglong fica = c.caixa(prod, alm, {.endereco = e1});
+    const qlonglong pesa = c.caixa(prod, alm, {.endereco = e1});
+    const qlonglong move = c.caixa(prod, alm, {.endereco = e1});
+    const qlonglong sai = c.caixa(prod, alm, {.endereco = e1});
+    const qlonglong inv = c.inventario(alm, c.operacao({}));
+    c.itemProduto(inv, prod);
+    for (qlonglong cx : {fica, pesa, move})
+        c.conta(inv, cx, 1, e1);
+    gera(inv, 1);
+    c.exec("update orvex_pcp.temp_contagem_endereco_pallet set atualizar_conforme_contagem = 1, reenderecar = 1"
+           " where id_inventario = $1",
+           {inv});
+    const auto versoes = [&] {
+        return c.linhas("select id_lote_entrada, id_temp_contagem_endereco_pallet, xmin::text"
+                        " from orvex_pcp.temp_contagem_endereco_pallet where id_inventario = $1 order by 1",
+                        {inv});
+    };
+    const QStringList antes = versoes();
+
+    // Nothing changed: nothing is written.
+    gera(inv, 1);
+    EXPECT_EQ(versoes(), antes);
+
+    // The stock weighs one box anew, another is counted at another address, a
+    // box leaves the stock, a new one is counted.
+    c.exec("update orvex_pcp.lote_entrada set peso = 11 where id_lote_entrada = $1", {pesa});
+    c.conta(inv, move, 1, e2);
+    c.exec("update orvex_pcp.lote_entrada set expedido = 1 where id_lote_entrada = $1", {sai});
+    const qlonglong nova = c.caixa(prod, alm, {.endereco = e2});
+    c.conta(inv, nova, 1, e2);
+    gera(inv, 1);
+    const QVariant n;
+    EXPECT_EQ(comparacao(inv, 1), QStringList({
+                                      linha({fica, e1, cam, n, "1.000", "10.000", e1, cam, n, "1.000", "10.000", n, n, n}),
+                                      linha({pesa, e1, cam, n, "1.000", "11.000", e1, cam, n, "1.000", "11.000", n, n, n}),
+                                      linha({move, e1, cam, n, "1.000", "10.000", e2, cam, n, "1.000", "10.000", n, n, n}),
+                                      linha({nova, e2, cam, n, "1.000", "10.000", e2, cam, n, "1.000", "10.000", n, n, n}),
+                                  }));
+    // What was marked was the product counted where it was: a box weighed
+    // anew keeps its marks, one counted elsewhere and the new one have none.
+    EXPECT_EQ(c.linhas("select id_lote_entrada, atualizar_conforme_contagem, reenderecar"
+                       " from orvex_pcp.temp_contagem_endereco_pallet where id_inventario = $1 order by 1",
+                       {inv}),
+              QStringList({QString("%1|1|1").arg(fica), QString("%1|1|1").arg(pesa), QString("%1|0|0").arg(move),
+                           QString("%1|0|0").arg(nova)}));
+    const QStringList depois = versoes();
+    EXPECT_EQ(depois.first(), antes.first()) << "an unchanged box's row is left as it was";
+    EXPECT_EQ(depois[1].section('|', 0, 1), antes[1].section('|', 0, 1)) << "a changed box keeps its row";
+    EXPECT_NE(depois[1], antes[1]);
+}
+
 TEST_F(ComparacaoTest, ProductCountingWithoutPallets)
 {
     Cenario& c = *cenario;

@@ -319,9 +319,12 @@ TEST_F(FechamentoProdutoTest, SecondCountComparesPalletByPalletAndTheSelectorRef
         EXPECT_EQ(marcadas(s.id), 2);
         EXPECT_EQ(marcadas(s.id, QStringLiteral("t.id_lote_entrada = %1").arg(s.x5)), 2);
 
-        // The same count typed again refills nothing; another count does.
+        // The same count typed again refills nothing; another count does (a
+        // refill rewrites only the rows whose values changed: the stock weighs
+        // one box anew meanwhile).
         const auto ids = [&](int n) {
-            return scalar(QStringLiteral("select string_agg(id_temp_contagem_endereco_pallet::text, ',' order by 1)"
+            return scalar(QStringLiteral("select string_agg(id_temp_contagem_endereco_pallet || ':' || peso_estoque,"
+                                         " ',' order by 1)"
                                          " from orvex_pcp.temp_contagem_endereco_pallet where id_inventario = $1"
                                          " and numero_contagem = $2"),
                           {s.id, n})
@@ -336,6 +339,8 @@ TEST_F(FechamentoProdutoTest, SecondCountComparesPalletByPalletAndTheSelectorRef
         };
         digita("2");
         EXPECT_EQ(ids(2), dois);
+        EXPECT_EQ(ids(1), um);
+        sudo(QStringLiteral("update orvex_pcp.lote_entrada set peso = peso + 1 where id_lote_entrada = $1"), {s.x5});
         EXPECT_EQ(ids(1), um);
         digita("1");
         EXPECT_EQ(t.SpinEditContagem->value(), 1);
