@@ -376,22 +376,28 @@ void mede(const std::string& finalizar, const std::string& finalizarReferencia, 
     }
 }
 
-// The comparison filled at a first opening (no rows of the inventory yet) and
-// refilled at a reopening over an unchanged count, each against the bare
-// replacement of every row.
+// The comparison filled at a first opening (no rows of the inventory yet, the
+// space of the deleted ones free for reuse) against the bare insert of the
+// same rows into the same table, and refilled at a reopening over an
+// unchanged count against the bare replacement of every row.
 std::pair<Par, Par> medeGera()
 {
     Par primeira, reaberta;
     const auto gera = [] { exec("select pkg_inventario.gera_temp_contagem_endereco(1, 1)"); };
-    for (int round = 0; round < g_rodadas; ++round) {
+    const auto esvazia = [] {
         exec("delete from orvex_pcp.temp_contagem_endereco_pallet where id_inventario = 1");
         limpa();
+    };
+    const auto nua = [] { exec(bench::GeraTempReferencia); };
+    for (int round = 0; round < g_rodadas; ++round) {
+        esvazia();
         primeira.ours = std::min(primeira.ours, bench::seconds(gera));
         limpa();
         reaberta.ours = std::min(reaberta.ours, bench::seconds(gera));
         limpa();
-        primeira.reference = std::min(primeira.reference, bench::seconds([] { exec(bench::GeraTempReferencia); }));
-        reaberta.reference = primeira.reference;
+        reaberta.reference = std::min(reaberta.reference, bench::seconds(nua));
+        esvazia();
+        primeira.reference = std::min(primeira.reference, bench::seconds(nua));
     }
     // Every line marked, as "Selecionar Todos" does (the bare fill's lines are
     // the routine's, marks aside).

@@ -298,7 +298,7 @@ BEGIN
                            CASE WHEN NOT (m.retorno OR m.move) THEN m.id_pallet
                                 WHEN v_inv.realizar_contagem_pallet = 1 THEN m.pallet_contagem
                                 ELSE coalesce(m.pallet_contagem, CASE WHEN m.no_almoxarifado THEN m.id_pallet END) END AS id_pallet_depois
-                      FROM (SELECT a.*, l.*, l.xmin AS versao,
+                      FROM (SELECT a.*, l.*,
                                    l.codigo_almoxarifado = v_inv.codigo_almoxarifado AS no_almoxarifado,
                                    CASE WHEN v_inv.tipo_operacao IN ('C', 'P') THEN a.atualiza AND a.em_estoque AND NOT a.contada
                                         WHEN v_inv.tipo_operacao = 'B' THEN a.atualiza AND a.contada AND l_vivo
@@ -344,7 +344,10 @@ BEGIN
                                                             AND t.id_inventario = p_id_inventario
                                                             AND t.numero_contagem = p_numero_contagem
                                                             AND (t.atualizar_conforme_contagem = 1 OR t.reenderecar > 0)) t ON true) a
-                              JOIN orvex_pcp.lote_entrada l ON l.id_lote_entrada = a.id_lote
+                             -- by key: the row estimate above cannot know that most
+                             -- boxes were left out, and a hash of every box costs more
+                             CROSS JOIN LATERAL (SELECT x.*, x.xmin AS versao FROM orvex_pcp.lote_entrada x
+                                                  WHERE x.id_lote_entrada = a.id_lote OFFSET 0) l
                              CROSS JOIN LATERAL (SELECT l.cancelado = 0 AND l.expedido = 0
                                                         AND l.codigo_almoxarifado = v_inv.codigo_almoxarifado AS l_vivo) v
                              -- each decision computed once per box (flattened, every use of a
