@@ -1,5 +1,7 @@
 #include "HostDbFixture.h"
 
+#include "db/Transaction.h"
+
 namespace {
 
 // One expected comparison row: box, stock side (address, chamber, pallet,
@@ -184,6 +186,25 @@ TEST_F(ComparacaoTest, RefillingRewritesWhatChangedAndKeepsTheMarksOfWhatWasMark
     EXPECT_EQ(depois.first(), antes.first()) << "an unchanged box's row is left as it was";
     EXPECT_EQ(depois[1].section('|', 0, 1), antes[1].section('|', 0, 1)) << "a changed box keeps its row";
     EXPECT_NE(depois[1], antes[1]);
+
+    // Another desktop marks a line and has not committed yet: reopening over
+    // the same count neither waits for it nor undoes the mark.
+    auto outro = abre(QStringLiteral("outro"));
+    {
+        db::Transaction t(*outro, db::Transaction::Own);
+        Cenario(*outro).exec("update orvex_pcp.temp_contagem_endereco_pallet set atualizar_conforme_contagem = 1"
+                             " where id_inventario = $1 and id_lote_entrada = $2",
+                             {inv, move});
+        c.exec("set lock_timeout = '2s'");
+        gera(inv, 1);
+        c.exec("reset lock_timeout");
+        t.commit();
+    }
+    EXPECT_EQ(c.valor("select atualizar_conforme_contagem from orvex_pcp.temp_contagem_endereco_pallet"
+                      " where id_inventario = $1 and id_lote_entrada = $2",
+                      {inv, move})
+                  .toInt(),
+              1);
 }
 
 TEST_F(ComparacaoTest, ProductCountingWithoutPallets)
