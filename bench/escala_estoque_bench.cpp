@@ -183,16 +183,12 @@ std::string abre(int inventario)
         + std::to_string(inventario) + ";";
 }
 
-// Dead rows of one step must not slow the next one, ours or the reference;
-// nor may the pages it dirtied: a checkpoint flushing a previous step's
-// gigabyte in the middle of a measurement made the same million-row fill
-// take 39 s in one step and 70 s in another.
+// Dead rows of one step must not slow the next one, ours or the reference.
 void limpa()
 {
     exec("vacuum analyze orvex_pcp.lote_entrada, orvex_pcp.movimento_estoque, orvex_pcp.lancamento_estoque,"
          " orvex_pcp.hist_bloqueio_lote_entrada, orvex_pcp.temp_contagem_endereco_pallet,"
          " orvex_pcp.ajuste_estoque_inventario");
-    exec("checkpoint");
 }
 
 // Writing a set of box changes (table alvo: the box, its new values, its
