@@ -266,3 +266,31 @@ CREATE OR REPLACE TRIGGER tg_inventario_contagem_pallet_usuario BEFORE INSERT ON
     FOR EACH ROW EXECUTE FUNCTION orvex_pcp.tg_linha_estacao();
 CREATE OR REPLACE TRIGGER tg_inventario_codbar_usuario BEFORE INSERT ON orvex_pcp.inventario_codbar
     FOR EACH ROW EXECUTE FUNCTION orvex_pcp.tg_linha_estacao();
+
+-- Comparison marks: a user marks the lines of inventories of the companies
+-- they may work in only (a mark decides what the finish changes). Checked
+-- once per statement and storeroom, not per line: "Selecionar Todos" marks a
+-- million lines in one statement.
+CREATE OR REPLACE FUNCTION orvex_pcp.tg_marca_comparacao() RETURNS trigger
+    LANGUAGE plpgsql
+    SET search_path = pg_catalog, pg_temp
+AS $$
+DECLARE
+    r record;
+BEGIN
+    IF orvex.sessao_administrador() THEN
+        RETURN NULL;
+    END IF;
+    FOR r IN SELECT DISTINCT i.codigo_almoxarifado
+               FROM marcadas m
+               JOIN orvex_pcp.inventario i ON i.id_inventario = m.id_inventario
+    LOOP
+        PERFORM orvex.exige_acesso_almoxarifado(r.codigo_almoxarifado, 'L');
+    END LOOP;
+    RETURN NULL;
+END
+$$;
+
+CREATE OR REPLACE TRIGGER tg_temp_contagem_marca AFTER UPDATE ON orvex_pcp.temp_contagem_endereco_pallet
+    REFERENCING NEW TABLE AS marcadas
+    FOR EACH STATEMENT EXECUTE FUNCTION orvex_pcp.tg_marca_comparacao();

@@ -73,6 +73,7 @@ protected:
         c.caixa(produto, almoxAlheio, {.endereco = enderecoAlheio});
         deOutraEmpresa = c.inventario(almoxAlheio, operacao);
         c.itemEndereco(deOutraEmpresa, enderecoAlheio);
+        c.exec("select pkg_inventario.gera_temp_contagem_endereco($1, 1)", {deOutraEmpresa});
 
         api = c.valor("insert into orvex_mat.integracao_api (nome, url) values ('Api ' || $1::text, 'http://erp/api')"
                       " returning id_integracao_api",
@@ -230,6 +231,11 @@ TEST_F(AtaquesUsuarioTest, RoutinesAndTablesCheckCompanySituationAndRows)
         {"release a count of another company's",
          "select pkg_controle_cont_inventario.insere_controle_contagem(" + o + ", 2, null, null, 0)", "42501"},
         {"compare another company's", "select pkg_inventario.gera_temp_contagem_endereco(" + o + ", 1)", "42501"},
+        {"mark another company's comparison",
+         "update orvex_pcp.temp_contagem_endereco_pallet set atualizar_conforme_contagem = 1, reenderecar = 1"
+         " where id_inventario = "
+             + o,
+         "42501"},
         {"add products to another company's", "select pkg_inventario.incluir_produtos_almoxarifado(" + o + ")",
          "42501"},
         {"add counted products to another company's",
