@@ -15,23 +15,42 @@
 
 -- The boxes an inventory holds: blocked, and their latest blocking history
 -- row is that inventory's block. A box blocked for another reason (quality
--- control, before or after the inventory's block) is not held by it.
-CREATE OR REPLACE FUNCTION pkg_inventario.caixas_retidas(p_id_inventario numeric)
-    RETURNS TABLE (id_lote_entrada numeric)
+-- control, before or after the inventory's block) is not held by it. Each
+-- with the row version it was read in and its address. p_desde is the
+-- inventory's first block row (primeiro_bloqueio): every row that can follow
+-- one of its blocks comes after it, so the rows later than a block are sought
+-- among those only (one join however long the history), and given as a value
+-- the planner can weigh that range rather than guess it.
+CREATE OR REPLACE FUNCTION pkg_inventario.caixas_retidas(p_id_inventario numeric, p_desde numeric)
+    RETURNS TABLE (id_lote_entrada numeric, versao xid, id_endereco_almoxarifado numeric)
     LANGUAGE sql STABLE
 AS $$
-    SELECT h.id_lote_entrada
+    SELECT h.id_lote_entrada, l.xmin, l.id_endereco_almoxarifado
       FROM orvex_pcp.hist_bloqueio_lote_entrada h
       JOIN orvex_pcp.lote_entrada l ON l.id_lote_entrada = h.id_lote_entrada
      WHERE h.id_inventario = p_id_inventario
        AND h.bloqueado = 1
        AND l.bloqueado = 1
-       -- One probe of (box, row) per row: right after a whole storeroom was
-       -- blocked the table's statistics still say it is small, and an
-       -- anti-join planned from them rescans it for every row.
-       AND h.id_hist_bloqueio_lote_entrada = (SELECT max(x.id_hist_bloqueio_lote_entrada)
-                                                FROM orvex_pcp.hist_bloqueio_lote_entrada x
-                                               WHERE x.id_lote_entrada = h.id_lote_entrada)
+       -- the box's latest row: none after it (a join of the two sets, or,
+       -- when the statistics still take the inventory's rows for few, a
+       -- descent of ix_hist_bloqueio_lote per row)
+       AND NOT EXISTS (SELECT 1
+                         FROM orvex_pcp.hist_bloqueio_lote_entrada x
+                        WHERE x.id_lote_entrada = h.id_lote_entrada
+                          AND x.id_hist_bloqueio_lote_entrada > h.id_hist_bloqueio_lote_entrada
+                          AND x.id_hist_bloqueio_lote_entrada > p_desde)
+$$;
+
+-- The inventory's first block row (null when it never blocked): one descent
+-- of ix_hist_bloqueio_inventario.
+CREATE OR REPLACE FUNCTION pkg_inventario.primeiro_bloqueio(p_id_inventario numeric)
+    RETURNS numeric
+    LANGUAGE sql STABLE
+AS $$
+    SELECT min(h.id_hist_bloqueio_lote_entrada)
+      FROM orvex_pcp.hist_bloqueio_lote_entrada h
+     WHERE h.id_inventario = p_id_inventario
+       AND h.bloqueado = 1
 $$;
 
 -- Blocks (p_operacao 1) the live unblocked boxes at the inventory's
@@ -54,6 +73,7 @@ AS $$
 DECLARE
     v_inv     record;
     v_agora   timestamp := date_trunc('second', clock_timestamp())::timestamp;
+    v_desde   numeric;
     v_mudadas bigint;
 BEGIN
     IF p_operacao IS NULL OR p_operacao NOT IN (0, 1) THEN
@@ -77,19 +97,22 @@ BEGIN
         RETURN;
     END IF;
 
-    -- Chosen once, with the row version each was read in, into a keyed table
-    -- of their own: the flag's statistics may still describe the storeroom
-    -- before its last bulk change, and a join to the boxes planned from them
-    -- must still probe a key, not rescan a set.
+    -- Chosen once, with the row version each was read in, into a table of
+    -- their own, analysed: the flag's statistics may still describe the
+    -- storeroom before its last bulk change, and the joins to the boxes are
+    -- planned from what was chosen (a few boxes probe the key, the whole
+    -- storeroom is one join). Each box is chosen once, so the table has no
+    -- key of its own to maintain (a million entries cost as much as the rows).
     IF NOT orvex.tabela_de_trabalho('caixa_a_bloquear') THEN
-        CREATE TEMPORARY TABLE caixa_a_bloquear (id_lote_entrada numeric PRIMARY KEY, versao xid NOT NULL)
+        CREATE TEMPORARY TABLE caixa_a_bloquear (id_lote_entrada numeric NOT NULL, versao xid NOT NULL)
             ON COMMIT DELETE ROWS;
     END IF;
     DELETE FROM pg_temp.caixa_a_bloquear;
+    v_desde := pkg_inventario.primeiro_bloqueio(p_id_inventario);
     INSERT INTO pg_temp.caixa_a_bloquear
     SELECT c.id_lote_entrada, c.versao
       FROM pkg_inventario.caixas_bloqueio(p_id_inventario, p_operacao, p_id_endereco_almoxarifado,
-                                          v_inv.codigo_almoxarifado) c;
+                                          v_inv.codigo_almoxarifado, v_desde) c;
     ANALYZE pg_temp.caixa_a_bloquear;
 
     -- Locked in key order and compared as locked (a box locked after waiting
@@ -103,10 +126,11 @@ BEGIN
              ORDER BY l.id_lote_entrada
                FOR NO KEY UPDATE OF l) x;
     IF v_mudadas > 0 THEN
+        v_desde := pkg_inventario.primeiro_bloqueio(p_id_inventario);
         DELETE FROM pg_temp.caixa_a_bloquear c
          WHERE NOT EXISTS (SELECT 1
                              FROM pkg_inventario.caixas_bloqueio(p_id_inventario, p_operacao, p_id_endereco_almoxarifado,
-                                                                 v_inv.codigo_almoxarifado) x
+                                                                 v_inv.codigo_almoxarifado, v_desde) x
                             WHERE x.id_lote_entrada = c.id_lote_entrada);
     END IF;
 
@@ -130,9 +154,10 @@ $$;
 -- The boxes bloqueia_lotes_endereco changes, with the row version read: to
 -- block, the live unblocked boxes of the storeroom at the inventory's
 -- addresses (or at the one address); to release, the boxes the inventory
--- holds (at the one address when given).
+-- holds (at the one address when given; p_desde its first block row).
 CREATE OR REPLACE FUNCTION pkg_inventario.caixas_bloqueio(p_id_inventario numeric, p_operacao numeric,
-                                               p_id_endereco_almoxarifado numeric, p_codigo_almoxarifado numeric)
+                                               p_id_endereco_almoxarifado numeric, p_codigo_almoxarifado numeric,
+                                               p_desde numeric)
     RETURNS TABLE (id_lote_entrada numeric, versao xid)
     LANGUAGE sql STABLE
 AS $$
@@ -148,11 +173,10 @@ AS $$
                 ELSE l.id_endereco_almoxarifado = p_id_endereco_almoxarifado
            END
     UNION ALL
-    SELECT r.id_lote_entrada, l.xmin
-      FROM pkg_inventario.caixas_retidas(p_id_inventario) r
-      JOIN orvex_pcp.lote_entrada l ON l.id_lote_entrada = r.id_lote_entrada
+    SELECT r.id_lote_entrada, r.versao
+      FROM pkg_inventario.caixas_retidas(p_id_inventario, p_desde) r
      WHERE p_operacao = 0
-       AND (p_id_endereco_almoxarifado IS NULL OR l.id_endereco_almoxarifado = p_id_endereco_almoxarifado)
+       AND (p_id_endereco_almoxarifado IS NULL OR r.id_endereco_almoxarifado = p_id_endereco_almoxarifado)
 $$;
 
 -- Every address of the inventory.

@@ -253,8 +253,10 @@ DECLARE
     v_marcas    boolean;
     v_tudo      boolean;
     v_libera    boolean;
+    v_desde     numeric;
 BEGIN
     SELECT * INTO v_inv FROM pkg_inventario.le_inventario(p_id_inventario);
+    v_desde := pkg_inventario.primeiro_bloqueio(p_id_inventario);
     v_marcas := EXISTS (SELECT 1 FROM orvex_pcp.temp_contagem_endereco_pallet t
                          WHERE t.id_inventario = p_id_inventario AND t.numero_contagem = p_numero_contagem
                            AND t.atualizar_conforme_contagem = 1);
@@ -359,7 +361,7 @@ BEGIN
                     AND ie.codigo_almoxarifado = v_inv.codigo_almoxarifado
                     AND ie.id_endereco_almoxarifado = d.id_endereco_depois
               -- only the inventory's own blocking is lifted
-              LEFT JOIN pkg_inventario.caixas_retidas(p_id_inventario) r ON r.id_lote_entrada = d.id_lote_entrada) n
+              LEFT JOIN pkg_inventario.caixas_retidas(p_id_inventario, v_desde) r ON r.id_lote_entrada = d.id_lote_entrada) n
      WHERE n.baixa OR n.retorno
         OR (n.id_endereco_depois, n.id_pallet_depois) IS DISTINCT FROM (n.id_endereco_almoxarifado, n.id_pallet)
         OR n.bloqueado_depois <> n.bloqueado;

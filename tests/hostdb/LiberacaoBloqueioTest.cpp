@@ -120,6 +120,13 @@ TEST_F(LiberacaoBloqueioTest, BlockingClaimsOnlyFreeBoxesAndReleasingLiftsOnlyTh
     EXPECT_EQ(estado(antes) + " " + historico(antes, inv), QString("0|1 Q1"));
     EXPECT_EQ(estado(durante) + " " + historico(durante, inv), QString("0|1 I1 Q1"));
     EXPECT_EQ(estado(livre) + " " + historico(livre, inv), QString("0|0 I1 I0"));
+
+    // Blocked again by the inventory after its release: held once, so
+    // released once, and the boxes blocked for quality control stay so.
+    c.exec("select pkg_inventario.bloqueia_lotes_endereco($1, 1, $2)", {inv, e1});
+    c.exec("select pkg_inventario.bloqueio_desbloqueio_endereco($1, 0)", {inv});
+    EXPECT_EQ(estado(livre) + " " + historico(livre, inv), QString("0|0 I1 I0 I1 I0"));
+    EXPECT_EQ(estado(durante) + " " + historico(durante, inv), QString("0|1 I1 Q1"));
 }
 
 } // namespace
