@@ -33,6 +33,33 @@ protected:
     {
         cenario->exec("select pkg_inventario.gera_temp_contagem_endereco($1, $2)", {inv, contagem});
     }
+    // A refill writes the rows it changes and a first opening writes every
+    // row, by different statements: the rows refilled now must be what a
+    // first opening over the same stock and count writes (every column but
+    // the key and the marks).
+    void primeiraAberturaIgualAoRefeito(qlonglong inv, int contagem)
+    {
+        const auto tudo = [&] {
+            return cenario->linhas(
+                "select id_inventario_produto, sequencial_produto, codigo_almoxarifado, id_lote_entrada,"
+                "       id_end_almoxarifado_estoque, id_camara_estoque, id_pallet_estoque, volume_estoque, peso_estoque,"
+                "       id_end_almoxarifado_contagem, id_camara_contagem, id_pallet_contagem, volume_contagem,"
+                "       peso_contagem, id_inventario_contagem_pallet, volume_contagem_pallet, peso_contagem_pallet,"
+                "       data_criacao, usuario_criacao, data_producao, data_validade, data_producao_contagem_pallet,"
+                "       data_validade_contagem_pallet, realizar_contagem_pallet, realizar_contagem_endereco,"
+                "       codigo_almoxarifado_contagem"
+                "  from orvex_pcp.temp_contagem_endereco_pallet"
+                " where id_inventario = $1 and numero_contagem = $2"
+                " order by id_lote_entrada nulls last, id_end_almoxarifado_contagem",
+                {inv, contagem});
+        };
+        const QStringList refeito = tudo();
+        cenario->exec("delete from orvex_pcp.temp_contagem_endereco_pallet where id_inventario = $1"
+                      " and numero_contagem = $2",
+                      {inv, contagem});
+        gera(inv, contagem);
+        EXPECT_EQ(tudo(), refeito);
+    }
 };
 
 TEST_F(ComparacaoTest, PalletCountingByAddressInCountsOneAndTwo)
@@ -128,6 +155,7 @@ TEST_F(ComparacaoTest, PalletCountingByAddressInCountsOneAndTwo)
                        " and numero_contagem = 1 and atualizar_conforme_contagem = 1",
                        {inv}),
               QStringList({QString::number(a1)}));
+    primeiraAberturaIgualAoRefeito(inv, 1);
 }
 
 TEST_F(ComparacaoTest, RefillingRewritesWhatChangedAndKeepsTheMarksOfWhatWasMarked)
@@ -205,6 +233,7 @@ TEST_F(ComparacaoTest, RefillingRewritesWhatChangedAndKeepsTheMarksOfWhatWasMark
                       {inv, move})
                   .toInt(),
               1);
+    primeiraAberturaIgualAoRefeito(inv, 1);
 }
 
 TEST_F(ComparacaoTest, ProductCountingWithoutPallets)
