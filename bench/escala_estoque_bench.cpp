@@ -183,12 +183,25 @@ std::string abre(int inventario)
         + std::to_string(inventario) + ";";
 }
 
-// Dead rows of one step must not slow the next one, ours or the reference.
+// The tables the routines write. Dead rows of one step must not slow the next
+// one, ours or the reference: each measurement starts after their vacuum.
+const char* const Escritas = "orvex_pcp.lote_entrada, orvex_pcp.movimento_estoque, orvex_pcp.lancamento_estoque,"
+                             " orvex_pcp.hist_bloqueio_lote_entrada, orvex_pcp.temp_contagem_endereco_pallet,"
+                             " orvex_pcp.ajuste_estoque_inventario";
+
 void limpa()
 {
-    exec("vacuum analyze orvex_pcp.lote_entrada, orvex_pcp.movimento_estoque, orvex_pcp.lancamento_estoque,"
-         " orvex_pcp.hist_bloqueio_lote_entrada, orvex_pcp.temp_contagem_endereco_pallet,"
-         " orvex_pcp.ajuste_estoque_inventario");
+    exec(std::string("vacuum analyze ") + Escritas);
+}
+
+// Only that vacuum: an autovacuum worker woken by a million rows written would
+// vacuum the boxes or their history in the middle of the next measurement
+// (it doubled one first fill of the comparison).
+void semAutovacuum()
+{
+    std::istringstream tabelas(Escritas);
+    for (std::string t; std::getline(tabelas, t, ',');)
+        exec("alter table " + t + " set (autovacuum_enabled = off)");
 }
 
 // Writing a set of box changes (table alvo: the box, its new values, its
@@ -547,6 +560,7 @@ int main()
             std::fflush(stdout);
             // A run that stops half-way leaves the data set to be rebuilt.
             exec("update public.bench_gerador set sujo = true");
+            semAutovacuum();
 
             Medidas& m = todas[n];
             const std::string k = std::string("_") + std::to_string(n / 1000) + "k";
