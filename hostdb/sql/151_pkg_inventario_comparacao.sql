@@ -15,12 +15,13 @@
 -- The comparison lines of an inventory's count, as the fill writes them (the
 -- columns of orvex_pcp.temp_contagem_endereco_pallet that come from the stock
 -- and the count): one per box of the stock scope (caixas_estoque) or found by
--- the count (caixas_contadas), with both sides. Volumes are boxes (1 each); a
--- missing side has volume and weight 0. A count that names a place (address,
--- else pallet) of another storeroom than the inventory's (p_codigo_almoxarifado)
--- gets that storeroom in codigo_almoxarifado_contagem.
-CREATE OR REPLACE FUNCTION pkg_inventario.linhas_caixa(p_id_inventario numeric, p_numero_contagem numeric,
-                                                p_codigo_almoxarifado numeric)
+-- the count (caixas_contadas), with both sides, then one per count row that
+-- names no box. Volumes are boxes (1 each); a missing side has volume and
+-- weight 0. A count that names a place (address, else pallet) of another
+-- storeroom than the inventory's (p_codigo_almoxarifado) gets that storeroom
+-- in codigo_almoxarifado_contagem.
+CREATE OR REPLACE FUNCTION pkg_inventario.linhas_comparacao(p_id_inventario numeric, p_numero_contagem numeric,
+                                                     p_codigo_almoxarifado numeric)
     RETURNS TABLE (id_inventario_produto         numeric,
                    sequencial_produto            numeric,
                    id_lote_entrada               numeric,
@@ -76,36 +77,7 @@ AS $$
       LEFT JOIN orvex_pcp.pallet pcc ON pcc.id_pallet = c.id_pallet
       LEFT JOIN orvex_pcp.inventario_produto ip ON ip.id_inventario = p_id_inventario
                                                AND ip.sequencial_produto = l.sequencial_produto
-$$;
-
--- The same, one line per count row of the count that names no box.
-CREATE OR REPLACE FUNCTION pkg_inventario.linhas_sem_caixa(p_id_inventario numeric, p_numero_contagem numeric,
-                                                    p_codigo_almoxarifado numeric)
-    RETURNS TABLE (id_inventario_produto         numeric,
-                   sequencial_produto            numeric,
-                   id_lote_entrada               numeric,
-                   id_end_almoxarifado_estoque   numeric,
-                   id_camara_estoque             numeric,
-                   id_pallet_estoque             numeric,
-                   volume_estoque                numeric,
-                   peso_estoque                  numeric,
-                   id_end_almoxarifado_contagem  numeric,
-                   id_camara_contagem            numeric,
-                   id_pallet_contagem            numeric,
-                   volume_contagem               numeric,
-                   peso_contagem                 numeric,
-                   id_inventario_contagem_pallet numeric,
-                   volume_contagem_pallet        numeric,
-                   peso_contagem_pallet          numeric,
-                   data_criacao                  timestamp,
-                   usuario_criacao               varchar,
-                   data_producao                 date,
-                   data_validade                 date,
-                   data_producao_contagem_pallet date,
-                   data_validade_contagem_pallet date,
-                   codigo_almoxarifado_contagem  numeric)
-    LANGUAGE sql STABLE
-AS $$
+    UNION ALL
     SELECT ip.id_inventario_produto, ip.sequencial_produto, NULL::numeric AS id_lote_entrada,
            NULL::numeric AS id_end_almoxarifado_estoque, NULL::numeric AS id_camara_estoque,
            NULL::numeric AS id_pallet_estoque, 0 AS volume_estoque, 0 AS peso_estoque,
@@ -134,15 +106,13 @@ AS $$
        AND ic.id_lote_entrada IS NULL
 $$;
 
--- Refills orvex_pcp.temp_contagem_endereco_pallet for the inventory and count:
--- one row per box of the stock scope (caixas_estoque) or found by the count
--- (caixas_contadas), with both sides, plus one row per count row that names
--- no box. Volumes are boxes (1 each); a missing side has volume and weight 0.
--- A count that names a place (address, else pallet) of another storeroom than
--- the inventory's gets that storeroom in codigo_almoxarifado_contagem: a
--- critique, as the finalization leaves such a box where the stock has it.
+-- Refills orvex_pcp.temp_contagem_endereco_pallet for the inventory and count
+-- with its lines (linhas_comparacao). The storeroom of a count
+-- made in another one (codigo_almoxarifado_contagem) is a critique, as the
+-- finalization leaves such a box where the stock has it.
 --
--- The rows of the previous fill are brought up to date rather than replaced:
+-- A first opening inserts the lines. Later the rows of the previous fill are
+-- brought up to date rather than replaced:
 -- a box's row (one per box in every fill: both scopes give a box once) is
 -- rewritten only when one of its values changed, a box no longer on either
 -- side loses its row, a new one gets a row. Reopening a closing over an
@@ -171,8 +141,8 @@ BEGIN
     PERFORM pg_advisory_xact_lock(827302, p_id_inventario::int);
 
     -- A first opening (no rows of this count yet) writes the lines as they
-    -- come: pairing them with previous rows that are not there costs a third
-    -- of the statement at a million boxes.
+    -- come: pairing them with previous rows that are not there cost 5 of the
+    -- statement's 40 s at a million boxes.
     IF NOT EXISTS (SELECT 1 FROM orvex_pcp.temp_contagem_endereco_pallet t
                     WHERE t.id_inventario = p_id_inventario AND t.numero_contagem = v_contagem) THEN
         INSERT INTO orvex_pcp.temp_contagem_endereco_pallet
@@ -185,9 +155,7 @@ BEGIN
                 data_validade_contagem_pallet, codigo_almoxarifado_contagem)
         SELECT p_id_inventario, v_contagem, v_inv.codigo_almoxarifado, v_inv.realizar_contagem_pallet,
                v_inv.realizar_contagem_endereco, n.*
-          FROM (SELECT * FROM pkg_inventario.linhas_caixa(p_id_inventario, v_contagem, v_inv.codigo_almoxarifado)
-                UNION ALL
-                SELECT * FROM pkg_inventario.linhas_sem_caixa(p_id_inventario, v_contagem, v_inv.codigo_almoxarifado)) n;
+          FROM pkg_inventario.linhas_comparacao(p_id_inventario, v_contagem, v_inv.codigo_almoxarifado) n;
         RETURN;
     END IF;
 
@@ -208,29 +176,26 @@ BEGIN
              WHERE o.id_inventario = p_id_inventario AND o.numero_contagem = v_contagem
                AND o.id_lote_entrada IS NULL AND (o.atualizar_conforme_contagem <> 0 OR o.reenderecar <> 0)
              GROUP BY 1, 2, 3, 4)
-        SELECT a.id AS id_antiga, n.id_lote_entrada IS NOT NULL AS nova, n.id_inventario_produto, n.sequencial_produto,
-               n.id_lote_entrada, n.id_end_almoxarifado_estoque, n.id_camara_estoque, n.id_pallet_estoque,
-               n.volume_estoque, n.peso_estoque, n.id_end_almoxarifado_contagem, n.id_camara_contagem,
-               n.id_pallet_contagem, n.volume_contagem, n.peso_contagem, n.id_inventario_contagem_pallet,
-               n.volume_contagem_pallet, n.peso_contagem_pallet, n.data_criacao, n.usuario_criacao,
-               n.data_producao, n.data_validade, n.data_producao_contagem_pallet, n.data_validade_contagem_pallet,
-               n.codigo_almoxarifado_contagem, 0 AS atualizar, 0 AS reenderecar
-          FROM pkg_inventario.linhas_caixa(p_id_inventario, v_contagem, v_inv.codigo_almoxarifado) n
+        SELECT a.id AS id_antiga, n.sequencial_produto IS NOT NULL AS nova, n.id_inventario_produto,
+               n.sequencial_produto, n.id_lote_entrada, n.id_end_almoxarifado_estoque, n.id_camara_estoque,
+               n.id_pallet_estoque, n.volume_estoque, n.peso_estoque, n.id_end_almoxarifado_contagem,
+               n.id_camara_contagem, n.id_pallet_contagem, n.volume_contagem, n.peso_contagem,
+               n.id_inventario_contagem_pallet, n.volume_contagem_pallet, n.peso_contagem_pallet, n.data_criacao,
+               n.usuario_criacao, n.data_producao, n.data_validade, n.data_producao_contagem_pallet,
+               n.data_validade_contagem_pallet, n.codigo_almoxarifado_contagem,
+               coalesce(m.atualizar, 0) AS atualizar, coalesce(m.reenderecar, 0) AS reenderecar
+          FROM pkg_inventario.linhas_comparacao(p_id_inventario, v_contagem, v_inv.codigo_almoxarifado) n
+          -- a box's line with its previous row (a line that names no box has
+          -- none: the previous ones go)
           FULL JOIN antiga a ON a.id_lote_entrada = n.id_lote_entrada
-        UNION ALL
-        SELECT NULL, true, s.id_inventario_produto, s.sequencial_produto, s.id_lote_entrada,
-               s.id_end_almoxarifado_estoque, s.id_camara_estoque, s.id_pallet_estoque, s.volume_estoque,
-               s.peso_estoque, s.id_end_almoxarifado_contagem, s.id_camara_contagem, s.id_pallet_contagem,
-               s.volume_contagem, s.peso_contagem, s.id_inventario_contagem_pallet, s.volume_contagem_pallet,
-               s.peso_contagem_pallet, s.data_criacao, s.usuario_criacao, s.data_producao, s.data_validade,
-               s.data_producao_contagem_pallet, s.data_validade_contagem_pallet, s.codigo_almoxarifado_contagem,
-               coalesce(m.atualizar, 0), coalesce(m.reenderecar, 0)
-          FROM pkg_inventario.linhas_sem_caixa(p_id_inventario, v_contagem, v_inv.codigo_almoxarifado) s
+          -- a line that names no box: the marks of the previous ones with the
+          -- same product and count side
           LEFT JOIN marca m
-                 ON m.sequencial_produto = s.sequencial_produto
-                AND m.contagem_pallet = coalesce(s.id_inventario_contagem_pallet, -1)
-                AND m.endereco = coalesce(s.id_end_almoxarifado_contagem, -1)
-                AND m.pallet = coalesce(s.id_pallet_contagem, -1)
+                 ON n.id_lote_entrada IS NULL
+                AND m.sequencial_produto = n.sequencial_produto
+                AND m.contagem_pallet = coalesce(n.id_inventario_contagem_pallet, -1)
+                AND m.endereco = coalesce(n.id_end_almoxarifado_contagem, -1)
+                AND m.pallet = coalesce(n.id_pallet_contagem, -1)
     ) s
     ON t.id_temp_contagem_endereco_pallet = s.id_antiga
     WHEN MATCHED AND NOT s.nova THEN
