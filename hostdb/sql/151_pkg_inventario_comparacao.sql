@@ -67,7 +67,19 @@ AS $$
       FROM pkg_inventario.caixas_estoque(p_id_inventario) e
       FULL JOIN pkg_inventario.caixas_contadas(p_id_inventario, p_numero_contagem) c
              ON c.id_lote_entrada = e.id_lote_entrada
-      JOIN orvex_pcp.lote_entrada l ON l.id_lote_entrada = coalesce(e.id_lote_entrada, c.id_lote_entrada)
+      -- the box of a counted box outside the stock scope (few), by key; a box of
+      -- the scope is the stock side's row
+      LEFT JOIN LATERAL (
+            SELECT x.id_lote_entrada, x.sequencial_produto, x.peso, x.data_producao, x.data_validade
+              FROM orvex_pcp.lote_entrada x
+             WHERE e.id_lote_entrada IS NULL AND x.id_lote_entrada = c.id_lote_entrada
+            OFFSET 0) f ON true
+      CROSS JOIN LATERAL (
+            SELECT coalesce(e.id_lote_entrada, f.id_lote_entrada) AS id_lote_entrada,
+                   coalesce(e.sequencial_produto, f.sequencial_produto) AS sequencial_produto,
+                   coalesce(e.peso, f.peso) AS peso,
+                   coalesce(e.data_producao, f.data_producao) AS data_producao,
+                   coalesce(e.data_validade, f.data_validade) AS data_validade) l
       LEFT JOIN orvex_mat.endereco_almoxarifado ee
              ON ee.id_endereco_almoxarifado = e.id_endereco_almoxarifado
       LEFT JOIN orvex_mat.endereco_almoxarifado ec
@@ -77,6 +89,8 @@ AS $$
       LEFT JOIN orvex_pcp.pallet pcc ON pcc.id_pallet = c.id_pallet
       LEFT JOIN orvex_pcp.inventario_produto ip ON ip.id_inventario = p_id_inventario
                                                AND ip.sequencial_produto = l.sequencial_produto
+     -- as a join with the boxes would: only boxes that exist
+     WHERE l.id_lote_entrada IS NOT NULL
     UNION ALL
     SELECT ip.id_inventario_produto, ip.sequencial_produto, NULL::numeric AS id_lote_entrada,
            NULL::numeric AS id_end_almoxarifado_estoque, NULL::numeric AS id_camara_estoque,

@@ -378,9 +378,10 @@ DECLARE
 BEGIN
     SELECT * INTO v_inv FROM pkg_inventario.le_inventario(p_id_inventario);
 
-    -- Each box is read once: the live boxes of the products in the storeroom
-    -- with their latest read, if any; then the read boxes that were not
-    -- live there, by key (few).
+    -- One pass over the boxes: the live boxes of the products in the
+    -- storeroom paired with the latest read of their label; a read that
+    -- pairs with none names a box that is not live there (a return), found
+    -- by its label.
     INSERT INTO pg_temp.plano_movimento_estoque
     WITH produto AS MATERIALIZED (
         SELECT ip.sequencial_produto
@@ -390,41 +391,64 @@ BEGIN
          WHERE ip.id_inventario = p_id_inventario
            AND ip.atualizar = 1
            AND m.aplicacao_direta = 0),
-    -- the latest read of each box read
-    lida AS MATERIALIZED (
-        SELECT DISTINCT ON (l.id_lote_entrada) l.id_lote_entrada, r.peso,
-               l.codigo_almoxarifado = v_inv.codigo_almoxarifado AND l.cancelado = 0 AND l.expedido = 0 AS em_estoque
-          FROM orvex_pcp.inventario_codbar r
-          JOIN produto p ON p.sequencial_produto = r.sequencial_produto
-          JOIN orvex_pcp.lote_entrada l
-            -- a code of 1 to 14 digits; tested without a regular expression, which
-            -- a hash join evaluates twice per read
-            ON l.numero_caixa = CASE WHEN length(r.codbar) BETWEEN 1 AND 14 AND ltrim(r.codbar, '0123456789') = ''
-                                     THEN r.codbar::numeric END
-           AND l.sequencial_produto = r.sequencial_produto
-         WHERE r.id_inventario = p_id_inventario
-           -- a read without a count is of count 1 (spelt out, not coalesce(),
-           -- so that the row estimate follows the column's statistics)
-           AND (r.numero_contagem = p_numero_contagem OR (r.numero_contagem IS NULL AND p_numero_contagem = 1))
-         ORDER BY l.id_lote_entrada, r.id_inventario_codbar DESC),
-    mudanca AS (
-        -- in stock: written off when not read, corrected when read with another weight
-        SELECT l.*, l.xmin AS versao, r.id_lote_entrada IS NULL AS baixa, false AS retorno,
-               r.id_lote_entrada IS NOT NULL AS lida, CASE WHEN r.peso > 0 THEN r.peso ELSE l.peso END AS peso_lido,
-               true AS no_almoxarifado
+    -- the latest read of each label and product (a label names at most one
+    -- box, of one product)
+    lida AS (
+        SELECT DISTINCT ON (x.numero_caixa, x.sequencial_produto) x.numero_caixa, x.sequencial_produto, x.peso
+          FROM (SELECT -- a code of 1 to 14 digits; tested without a regular
+                       -- expression, which costs more than the rest of the read
+                       CASE WHEN length(r.codbar) BETWEEN 1 AND 14 AND ltrim(r.codbar, '0123456789') = ''
+                            THEN r.codbar::numeric END AS numero_caixa,
+                       r.sequencial_produto, r.peso, r.id_inventario_codbar
+                  FROM orvex_pcp.inventario_codbar r
+                  JOIN produto p ON p.sequencial_produto = r.sequencial_produto
+                 WHERE r.id_inventario = p_id_inventario
+                   -- a read without a count is of count 1 (spelt out, not
+                   -- coalesce(), so that the row estimate follows the
+                   -- column's statistics)
+                   AND (r.numero_contagem = p_numero_contagem
+                        OR (r.numero_contagem IS NULL AND p_numero_contagem = 1))) x
+         WHERE x.numero_caixa IS NOT NULL
+         ORDER BY x.numero_caixa, x.sequencial_produto, x.id_inventario_codbar DESC),
+    estoque AS (
+        SELECT l.*, l.xmin AS versao
           FROM produto p
           JOIN orvex_pcp.lote_entrada l ON l.sequencial_produto = p.sequencial_produto
                                        AND l.codigo_almoxarifado = v_inv.codigo_almoxarifado
-          LEFT JOIN lida r ON r.id_lote_entrada = l.id_lote_entrada
-         WHERE l.cancelado = 0 AND l.expedido = 0
-           AND (r.id_lote_entrada IS NULL OR (r.peso > 0 AND r.peso <> l.peso))
-        UNION ALL
-        -- read but not in stock: returns
-        SELECT l.*, l.xmin, false, true, true, CASE WHEN r.peso > 0 THEN r.peso ELSE l.peso END,
-               l.codigo_almoxarifado = v_inv.codigo_almoxarifado
-          FROM lida r
-          JOIN orvex_pcp.lote_entrada l ON l.id_lote_entrada = r.id_lote_entrada
-         WHERE NOT r.em_estoque)
+         WHERE l.cancelado = 0 AND l.expedido = 0),
+    mudanca AS (
+        SELECT coalesce(e.id_lote_entrada, f.id_lote_entrada) AS id_lote_entrada,
+               coalesce(e.sequencial_produto, f.sequencial_produto) AS sequencial_produto,
+               coalesce(e.quantidade, f.quantidade) AS quantidade,
+               coalesce(e.codigo_empresa, f.codigo_empresa) AS codigo_empresa,
+               coalesce(e.codigo_almoxarifado, f.codigo_almoxarifado) AS codigo_almoxarifado,
+               coalesce(e.id_endereco_almoxarifado, f.id_endereco_almoxarifado) AS id_endereco_almoxarifado,
+               coalesce(e.id_pallet, f.id_pallet) AS id_pallet,
+               coalesce(e.peso, f.peso) AS peso,
+               coalesce(e.cancelado, f.cancelado) AS cancelado,
+               coalesce(e.expedido, f.expedido) AS expedido,
+               coalesce(e.bloqueado, f.bloqueado) AS bloqueado,
+               coalesce(e.data_cancelamento, f.data_cancelamento) AS data_cancelamento,
+               coalesce(e.data_expedicao, f.data_expedicao) AS data_expedicao,
+               coalesce(e.versao, f.versao) AS versao,
+               -- in stock and not read: written off
+               e.id_lote_entrada IS NOT NULL AND r.numero_caixa IS NULL AS baixa,
+               -- read but not live in the storeroom: returns
+               e.id_lote_entrada IS NULL AS retorno,
+               r.numero_caixa IS NOT NULL AS lida, r.peso AS peso_lido,
+               e.id_lote_entrada IS NOT NULL OR f.codigo_almoxarifado = v_inv.codigo_almoxarifado AS no_almoxarifado
+          FROM estoque e
+          FULL JOIN lida r ON r.numero_caixa = e.numero_caixa AND r.sequencial_produto = e.sequencial_produto
+          -- the box of a read that no live box paired with (few), by its label
+          LEFT JOIN LATERAL (
+                SELECT l.*, l.xmin AS versao
+                  FROM orvex_pcp.lote_entrada l
+                 WHERE e.id_lote_entrada IS NULL
+                   AND l.numero_caixa = r.numero_caixa AND l.sequencial_produto = r.sequencial_produto
+                OFFSET 0) f ON true
+         -- a box read where the stock has it with its weight (or none) changes nothing
+         WHERE (e.id_lote_entrada IS NULL OR r.numero_caixa IS NULL OR (r.peso > 0 AND r.peso <> e.peso))
+           AND (e.id_lote_entrada IS NOT NULL OR f.id_lote_entrada IS NOT NULL))
     SELECT m.id_lote_entrada, p_numero_contagem,
            CASE WHEN m.baixa THEN 'B' WHEN m.retorno THEN 'R' ELSE 'P' END,
            m.sequencial_produto, m.quantidade,
@@ -432,7 +456,7 @@ BEGIN
            m.codigo_almoxarifado, v_inv.codigo_almoxarifado,
            m.id_endereco_almoxarifado, CASE WHEN m.retorno AND NOT m.no_almoxarifado THEN NULL ELSE m.id_endereco_almoxarifado END,
            m.id_pallet, CASE WHEN m.retorno AND NOT m.no_almoxarifado THEN NULL ELSE m.id_pallet END,
-           m.peso, CASE WHEN m.lida THEN m.peso_lido ELSE m.peso END,
+           m.peso, CASE WHEN m.lida AND m.peso_lido > 0 THEN m.peso_lido ELSE m.peso END,
            m.cancelado, CASE WHEN m.baixa THEN 1 WHEN m.retorno THEN 0 ELSE m.cancelado END,
            m.expedido, CASE WHEN m.retorno THEN 0 ELSE m.expedido END,
            m.bloqueado, m.bloqueado,
@@ -441,7 +465,6 @@ BEGIN
       FROM mudanca m;
 END
 $$;
-
 -- Adjusts the stock to count p_numero_contagem of a product, address or pallet
 -- inventory. The boxes concerned are those the comparison marks
 -- ATUALIZAR_CONFORME_CONTAGEM for this count, or, when nothing is marked and

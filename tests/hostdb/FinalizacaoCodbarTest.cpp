@@ -37,8 +37,10 @@ TEST_F(FinalizacaoCodbarTest, MarkedProductsFollowTheLabelReadsAndUndoRestoresTh
     auto le = [&](qlonglong cx, qlonglong produto, int contagem, double peso) {
         c.le(inv, QString::number(c.numeroCaixa(cx)), produto, contagem, peso);
     };
-    le(lida, atualiza, 1, 10);
-    le(lida, atualiza, 1, 10); // read twice
+    le(lida, atualiza, 1, 11);
+    le(lida, atualiza, 1, 10); // read twice: the latest read counts
+    // the same label zero-padded, read before the read that counts
+    c.le(inv, "00" + QString::number(c.numeroCaixa(pesada)), atualiza, 1, 9);
     le(pesada, atualiza, 1, 12.5);
     le(cancelada, atualiza, 1, 0);
     le(deOutro, atualiza, 1, 10);
