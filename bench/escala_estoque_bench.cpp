@@ -16,7 +16,9 @@
 // the inventory blocked by it: the comparison fill (at a first opening and at
 // a reopening over the same count), finalization by counts and by label reads
 // and their undos, and blocking and releasing the whole inventory. Each
-// against bare SQL doing the same row work in the same run. With
+// against bare SQL doing the same row work in the same run, the two measured
+// one after the other, the best of two rounds (INV_BENCH_RODADAS) with the
+// order swapped in the second. With
 // INV_BENCH_CHAVES=1, then the routines that write history and movement rows
 // by the million (blocking, releasing, finalizing with and without every box
 // blocked) once more with row-by-row foreign keys in place of the
@@ -28,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -371,49 +374,93 @@ struct Medidas {
 
 int g_rodadas = 1;
 
-// Finalizing and undoing, ours then bare, each the best of the rounds.
-void mede(const std::string& finalizar, const std::string& finalizarReferencia, int inventario, Par& fin, Par& des)
+// Ours and bare run next to each other, and which goes first alternates from
+// round to round: the machine's speed drifts by a fifth over minutes here,
+// and a pair measured minutes apart, always in the same order, carried that
+// drift into the ratio.
+void emPar(int round, const std::function<void()>& nossa, const std::function<void()>& nua)
 {
-    const std::string i = std::to_string(inventario);
-    for (int round = 0; round < g_rodadas; ++round) {
-        limpa();
-        fin.ours = std::min(fin.ours, bench::seconds([&] { exec("select " + finalizar + "(" + i + ", 1)"); }));
-        limpa();
-        des.ours = std::min(des.ours, bench::seconds([&] {
-                                exec("select pkg_inventario.desfaz_finalizar_inventario(" + i + ", 1)");
-                            }));
-        limpa();
-        fin.reference = std::min(fin.reference, bench::seconds([&] { exec(finalizarReferencia); }));
-        limpa();
-        des.reference = std::min(des.reference, bench::seconds([&] { exec(desfazReferencia(inventario)); }));
+    if (round % 2 == 0) {
+        nossa();
+        nua();
+    } else {
+        nua();
+        nossa();
     }
 }
 
-// The comparison filled at a first opening (no rows of the inventory yet, the
-// space of the deleted ones free for reuse) against the bare insert of the
-// same rows into the same table, and refilled at a reopening over an
-// unchanged count against the bare replacement of every row.
+// Finalizing and undoing, ours and bare, each the best of the rounds.
+void mede(const std::string& finalizar, const std::string& finalizarReferencia, int inventario, Par& fin, Par& des)
+{
+    const std::string i = std::to_string(inventario);
+    for (int round = 0; round < g_rodadas; ++round)
+        emPar(
+            round,
+            [&] {
+                limpa();
+                fin.ours = std::min(fin.ours, bench::seconds([&] { exec("select " + finalizar + "(" + i + ", 1)"); }));
+                limpa();
+                des.ours = std::min(des.ours, bench::seconds([&] {
+                                        exec("select pkg_inventario.desfaz_finalizar_inventario(" + i + ", 1)");
+                                    }));
+            },
+            [&] {
+                limpa();
+                fin.reference = std::min(fin.reference, bench::seconds([&] { exec(finalizarReferencia); }));
+                limpa();
+                des.reference = std::min(des.reference, bench::seconds([&] { exec(desfazReferencia(inventario)); }));
+            });
+}
+
+// The comparison filled at a first opening (no rows of the inventory yet)
+// against the bare insert of the same rows into the same table, and refilled
+// at a reopening over an unchanged count against the bare replacement of
+// every row. Every first opening, ours or bare, starts from the same table:
+// the inventory's rows deleted, the indexes rebuilt (what ran before would
+// otherwise leave each a different number of emptied index pages to fill).
 std::pair<Par, Par> medeGera()
 {
     Par primeira, reaberta;
     const auto gera = [] { exec("select pkg_inventario.gera_temp_contagem_endereco(1, 1)"); };
     const auto esvazia = [] {
         exec("delete from orvex_pcp.temp_contagem_endereco_pallet where id_inventario = 1");
+        exec("reindex table orvex_pcp.temp_contagem_endereco_pallet");
         limpa();
     };
     const auto nua = [] { exec(bench::GeraTempReferencia); };
+    bool nossas = false; // the table holds the rows of our own fill
     for (int round = 0; round < g_rodadas; ++round) {
-        esvazia();
-        primeira.ours = std::min(primeira.ours, bench::seconds(gera));
-        limpa();
-        reaberta.ours = std::min(reaberta.ours, bench::seconds(gera));
-        limpa();
-        reaberta.reference = std::min(reaberta.reference, bench::seconds(nua));
-        esvazia();
-        primeira.reference = std::min(primeira.reference, bench::seconds(nua));
+        emPar(
+            round,
+            [&] {
+                esvazia();
+                primeira.ours = std::min(primeira.ours, bench::seconds(gera));
+                nossas = true;
+            },
+            [&] {
+                esvazia();
+                primeira.reference = std::min(primeira.reference, bench::seconds(nua));
+                nossas = false;
+            });
+        emPar(
+            round,
+            [&] {
+                // a reopening over our own fill of the same count
+                if (!nossas)
+                    gera();
+                limpa();
+                reaberta.ours = std::min(reaberta.ours, bench::seconds(gera));
+                nossas = true;
+            },
+            [&] {
+                limpa();
+                reaberta.reference = std::min(reaberta.reference, bench::seconds(nua));
+                nossas = false;
+            });
     }
-    // Every line marked, as "Selecionar Todos" does (the bare fill's lines are
-    // the routine's, marks aside).
+    // Every line marked, as "Selecionar Todos" does, on the routine's own rows.
+    if (!nossas)
+        gera();
     exec("update orvex_pcp.temp_contagem_endereco_pallet set atualizar_conforme_contagem = 1 where id_inventario = 1");
     return {primeira, reaberta};
 }
@@ -441,19 +488,31 @@ void medeBloqueio(const std::string& sufixo, Medidas& m)
 {
     exec(abre(1));
     Par bloq, desbloq;
-    for (int round = 0; round < g_rodadas; ++round) {
+    // Each pair starts with no history of the inventory, as a first block does.
+    const auto semHistorico = [] {
+        exec("delete from orvex_pcp.hist_bloqueio_lote_entrada where id_inventario = 1");
         limpa();
-        bloq.ours = std::min(bloq.ours,
-                             bench::seconds([] { exec("select pkg_inventario.bloqueio_desbloqueio_endereco(1, 1)"); }));
-        limpa();
-        desbloq.ours = std::min(desbloq.ours, bench::seconds([] {
-                                    exec("select pkg_inventario.bloqueio_desbloqueio_endereco(1, 0)");
-                                }));
-        limpa();
-        bloq.reference = std::min(bloq.reference, bench::seconds([] { exec(bloqueioReferencia(1)); }));
-        limpa();
-        desbloq.reference = std::min(desbloq.reference, bench::seconds([] { exec(bloqueioReferencia(0)); }));
-    }
+    };
+    for (int round = 0; round < g_rodadas; ++round)
+        emPar(
+            round,
+            [&] {
+                semHistorico();
+                bloq.ours = std::min(bloq.ours, bench::seconds([] {
+                                         exec("select pkg_inventario.bloqueio_desbloqueio_endereco(1, 1)");
+                                     }));
+                limpa();
+                desbloq.ours = std::min(desbloq.ours, bench::seconds([] {
+                                            exec("select pkg_inventario.bloqueio_desbloqueio_endereco(1, 0)");
+                                        }));
+            },
+            [&] {
+                semHistorico();
+                bloq.reference = std::min(bloq.reference, bench::seconds([] { exec(bloqueioReferencia(1)); }));
+                limpa();
+                desbloq.reference =
+                    std::min(desbloq.reference, bench::seconds([] { exec(bloqueioReferencia(0)); }));
+            });
     m.guarda("bloqueio_endereco" + sufixo, bloq);
     m.guarda("desbloqueio_endereco" + sufixo, desbloq);
     exec("delete from orvex_pcp.hist_bloqueio_lote_entrada where id_inventario = 1");
@@ -551,7 +610,7 @@ int main()
         for (long n : caixas) {
             const std::string base = "bench_estoque_" + std::to_string(n);
             const double construcao = preparaBase(base, admin, n, semente);
-            g_rodadas = rodadas ? std::atoi(rodadas) : (n <= 200000 ? 2 : 1);
+            g_rodadas = rodadas ? std::atoi(rodadas) : 2;
             exec("set client_min_messages = warning");
             if (construcao > 0)
                 std::printf("  %ld boxes: data set built in %.1f s\n", n, construcao);
