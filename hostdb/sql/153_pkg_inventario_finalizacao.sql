@@ -417,20 +417,7 @@ BEGIN
                                        AND l.codigo_almoxarifado = v_inv.codigo_almoxarifado
          WHERE l.cancelado = 0 AND l.expedido = 0),
     mudanca AS (
-        SELECT coalesce(e.id_lote_entrada, f.id_lote_entrada) AS id_lote_entrada,
-               coalesce(e.sequencial_produto, f.sequencial_produto) AS sequencial_produto,
-               coalesce(e.quantidade, f.quantidade) AS quantidade,
-               coalesce(e.codigo_empresa, f.codigo_empresa) AS codigo_empresa,
-               coalesce(e.codigo_almoxarifado, f.codigo_almoxarifado) AS codigo_almoxarifado,
-               coalesce(e.id_endereco_almoxarifado, f.id_endereco_almoxarifado) AS id_endereco_almoxarifado,
-               coalesce(e.id_pallet, f.id_pallet) AS id_pallet,
-               coalesce(e.peso, f.peso) AS peso,
-               coalesce(e.cancelado, f.cancelado) AS cancelado,
-               coalesce(e.expedido, f.expedido) AS expedido,
-               coalesce(e.bloqueado, f.bloqueado) AS bloqueado,
-               coalesce(e.data_cancelamento, f.data_cancelamento) AS data_cancelamento,
-               coalesce(e.data_expedicao, f.data_expedicao) AS data_expedicao,
-               coalesce(e.versao, f.versao) AS versao,
+        SELECT b.*,
                -- in stock and not read: written off
                e.id_lote_entrada IS NOT NULL AND r.numero_caixa IS NULL AS baixa,
                -- read but not live in the storeroom: returns
@@ -446,9 +433,13 @@ BEGIN
                  WHERE e.id_lote_entrada IS NULL
                    AND l.numero_caixa = r.numero_caixa AND l.sequencial_produto = r.sequencial_produto
                 OFFSET 0) f ON true
+          -- the box: the stock's row, else the one found by its label (a read
+          -- that names no box has none)
+          CROSS JOIN LATERAL (SELECT e.* WHERE e.id_lote_entrada IS NOT NULL
+                              UNION ALL
+                              SELECT f.* WHERE f.id_lote_entrada IS NOT NULL) b
          -- a box read where the stock has it with its weight (or none) changes nothing
-         WHERE (e.id_lote_entrada IS NULL OR r.numero_caixa IS NULL OR (r.peso > 0 AND r.peso <> e.peso))
-           AND (e.id_lote_entrada IS NOT NULL OR f.id_lote_entrada IS NOT NULL))
+         WHERE e.id_lote_entrada IS NULL OR r.numero_caixa IS NULL OR (r.peso > 0 AND r.peso <> e.peso))
     SELECT m.id_lote_entrada, p_numero_contagem,
            CASE WHEN m.baixa THEN 'B' WHEN m.retorno THEN 'R' ELSE 'P' END,
            m.sequencial_produto, m.quantidade,
