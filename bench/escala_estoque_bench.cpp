@@ -17,8 +17,8 @@
 // a reopening over the same count), finalization by counts and by label reads
 // and their undos, and blocking and releasing the whole inventory. Each
 // against bare SQL doing the same row work in the same run, the two measured
-// one after the other, the best of two rounds (INV_BENCH_RODADAS) with the
-// order swapped in the second. With
+// one after the other, the best of four rounds up to 200,000 boxes and two
+// above (INV_BENCH_RODADAS), the order swapped every other round. With
 // INV_BENCH_CHAVES=1, then the routines that write history and movement rows
 // by the million (blocking, releasing, finalizing with and without every box
 // blocked) once more with row-by-row foreign keys in place of the
@@ -610,7 +610,9 @@ int main()
         for (long n : caixas) {
             const std::string base = "bench_estoque_" + std::to_string(n);
             const double construcao = preparaBase(base, admin, n, semente);
-            g_rodadas = rodadas ? std::atoi(rodadas) : 2;
+            // A small size is measured in fractions of a second, where the
+            // machine's drift weighs most: more rounds there, which cost little.
+            g_rodadas = rodadas ? std::atoi(rodadas) : (n <= 200000 ? 4 : 2);
             exec("set client_min_messages = warning");
             if (construcao > 0)
                 std::printf("  %ld boxes: data set built in %.1f s\n", n, construcao);
