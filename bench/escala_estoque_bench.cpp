@@ -374,6 +374,12 @@ struct Medidas {
 
 int g_rodadas = 1;
 
+// One measurement of a round: keeps the best time so far.
+void melhor(double& atual, const std::function<void()>& passo)
+{
+    atual = std::min(atual, bench::seconds(passo));
+}
+
 // Ours and bare run next to each other, and which goes first alternates from
 // round to round: the machine's speed drifts by a fifth over minutes here,
 // and a pair measured minutes apart, always in the same order, carried that
@@ -398,17 +404,15 @@ void mede(const std::string& finalizar, const std::string& finalizarReferencia, 
             round,
             [&] {
                 limpa();
-                fin.ours = std::min(fin.ours, bench::seconds([&] { exec("select " + finalizar + "(" + i + ", 1)"); }));
+                melhor(fin.ours, [&] { exec("select " + finalizar + "(" + i + ", 1)"); });
                 limpa();
-                des.ours = std::min(des.ours, bench::seconds([&] {
-                                        exec("select pkg_inventario.desfaz_finalizar_inventario(" + i + ", 1)");
-                                    }));
+                melhor(des.ours, [&] { exec("select pkg_inventario.desfaz_finalizar_inventario(" + i + ", 1)"); });
             },
             [&] {
                 limpa();
-                fin.reference = std::min(fin.reference, bench::seconds([&] { exec(finalizarReferencia); }));
+                melhor(fin.reference, [&] { exec(finalizarReferencia); });
                 limpa();
-                des.reference = std::min(des.reference, bench::seconds([&] { exec(desfazReferencia(inventario)); }));
+                melhor(des.reference, [&] { exec(desfazReferencia(inventario)); });
             });
 }
 
@@ -434,12 +438,12 @@ std::pair<Par, Par> medeGera()
             round,
             [&] {
                 esvazia();
-                primeira.ours = std::min(primeira.ours, bench::seconds(gera));
+                melhor(primeira.ours, gera);
                 nossas = true;
             },
             [&] {
                 esvazia();
-                primeira.reference = std::min(primeira.reference, bench::seconds(nua));
+                melhor(primeira.reference, nua);
                 nossas = false;
             });
         emPar(
@@ -449,12 +453,12 @@ std::pair<Par, Par> medeGera()
                 if (!nossas)
                     gera();
                 limpa();
-                reaberta.ours = std::min(reaberta.ours, bench::seconds(gera));
+                melhor(reaberta.ours, gera);
                 nossas = true;
             },
             [&] {
                 limpa();
-                reaberta.reference = std::min(reaberta.reference, bench::seconds(nua));
+                melhor(reaberta.reference, nua);
                 nossas = false;
             });
     }
@@ -498,20 +502,15 @@ void medeBloqueio(const std::string& sufixo, Medidas& m)
             round,
             [&] {
                 semHistorico();
-                bloq.ours = std::min(bloq.ours, bench::seconds([] {
-                                         exec("select pkg_inventario.bloqueio_desbloqueio_endereco(1, 1)");
-                                     }));
+                melhor(bloq.ours, [] { exec("select pkg_inventario.bloqueio_desbloqueio_endereco(1, 1)"); });
                 limpa();
-                desbloq.ours = std::min(desbloq.ours, bench::seconds([] {
-                                            exec("select pkg_inventario.bloqueio_desbloqueio_endereco(1, 0)");
-                                        }));
+                melhor(desbloq.ours, [] { exec("select pkg_inventario.bloqueio_desbloqueio_endereco(1, 0)"); });
             },
             [&] {
                 semHistorico();
-                bloq.reference = std::min(bloq.reference, bench::seconds([] { exec(bloqueioReferencia(1)); }));
+                melhor(bloq.reference, [] { exec(bloqueioReferencia(1)); });
                 limpa();
-                desbloq.reference =
-                    std::min(desbloq.reference, bench::seconds([] { exec(bloqueioReferencia(0)); }));
+                melhor(desbloq.reference, [] { exec(bloqueioReferencia(0)); });
             });
     m.guarda("bloqueio_endereco" + sufixo, bloq);
     m.guarda("desbloqueio_endereco" + sufixo, desbloq);

@@ -423,7 +423,7 @@ BEGIN
                -- read but not live in the storeroom: returns
                e.id_lote_entrada IS NULL AS retorno,
                r.numero_caixa IS NOT NULL AS lida, r.peso AS peso_lido,
-               e.id_lote_entrada IS NOT NULL OR f.codigo_almoxarifado = v_inv.codigo_almoxarifado AS no_almoxarifado
+               b.codigo_almoxarifado = v_inv.codigo_almoxarifado AS no_almoxarifado
           FROM estoque e
           FULL JOIN lida r ON r.numero_caixa = e.numero_caixa AND r.sequencial_produto = e.sequencial_produto
           -- the box of a read that no live box paired with (few), by its label
@@ -456,6 +456,7 @@ BEGIN
       FROM mudanca m;
 END
 $$;
+
 -- Adjusts the stock to count p_numero_contagem of a product, address or pallet
 -- inventory. The boxes concerned are those the comparison marks
 -- ATUALIZAR_CONFORME_CONTAGEM for this count, or, when nothing is marked and
