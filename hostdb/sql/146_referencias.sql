@@ -16,28 +16,55 @@
 -- the keys.
 
 -- New or changed rows (transition table novas) of a referencing table.
+-- The checks are planned on their own, over a transition table of a few rows
+-- or of a million: the join settings a calling routine chose for its own
+-- statements do not carry into them.
 CREATE OR REPLACE FUNCTION orvex.tg_referencias_novas() RETURNS trigger
     LANGUAGE plpgsql
     SECURITY DEFINER
     SET search_path = pg_catalog, pg_temp
+    SET enable_hashjoin = on
+    SET enable_mergejoin = on
+    SET enable_nestloop = on
+    SET work_mem = '64MB'
 AS $$
 DECLARE
     r        orvex.referencia_por_instrucao%ROWTYPE;
     v_eu     xid := pg_catalog.pg_current_xact_id()::xid;
     v_falta  text;
+    v_linhas real;
 BEGIN
     FOR r IN SELECT * FROM orvex.referencia_por_instrucao x
               WHERE x.esquema = TG_TABLE_SCHEMA AND x.tabela = TG_TABLE_NAME
               ORDER BY x.restricao LOOP
         -- Locked as a key locks them; a row this transaction wrote needs no
         -- lock (no one else sees it yet) and would only cost a write.
-        EXECUTE format('SELECT count(*) FROM (SELECT 1 FROM %I.%I p WHERE p.%I IN (SELECT n.%I FROM novas n)'
-                       ' AND p.xmin <> $1 FOR KEY SHARE OF p) x',
-                       r.esquema_ref, r.tabela_ref, r.coluna_ref, r.coluna)
-            USING v_eu;
+        -- A small table (an inventory, a reason): its few rows named by
+        -- every new row are locked once each. A large one (the boxes): the
+        -- new rows name mostly different rows and are joined as they are;
+        -- deduplicating them first would have the planner guess a few hundred
+        -- values, where there may be a million, and probe the table once per
+        -- value.
+        SELECT c.reltuples INTO v_linhas
+          FROM pg_catalog.pg_class c
+          JOIN pg_catalog.pg_namespace s ON s.oid = c.relnamespace
+         WHERE s.nspname = r.esquema_ref AND c.relname = r.tabela_ref;
+        IF v_linhas < 10000 THEN
+            EXECUTE format('SELECT count(*) FROM (SELECT 1 FROM %I.%I p WHERE p.%I IN (SELECT n.%I FROM novas n)'
+                           ' AND p.xmin <> $1 FOR KEY SHARE OF p) x',
+                           r.esquema_ref, r.tabela_ref, r.coluna_ref, r.coluna)
+                USING v_eu;
+        ELSE
+            EXECUTE format('SELECT count(*) FROM (SELECT 1 FROM novas n JOIN %I.%I p ON p.%I = n.%I'
+                           ' WHERE p.xmin <> $1 FOR KEY SHARE OF p) x',
+                           r.esquema_ref, r.tabela_ref, r.coluna_ref, r.coluna)
+                USING v_eu;
+        END IF;
         -- A fresh look after the locks: a row deleted meanwhile is missing.
-        EXECUTE format('SELECT n.%I::text FROM novas n WHERE n.%I IS NOT NULL'
-                       ' AND NOT EXISTS (SELECT 1 FROM %I.%I p WHERE p.%I = n.%I) LIMIT 1',
+        -- Every new row is looked at (no LIMIT, which would have the planner
+        -- expect a missing row early and probe row by row).
+        EXECUTE format('SELECT min(n.%I)::text FROM novas n WHERE n.%I IS NOT NULL'
+                       ' AND NOT EXISTS (SELECT 1 FROM %I.%I p WHERE p.%I = n.%I)',
                        r.coluna, r.coluna, r.esquema_ref, r.tabela_ref, r.coluna_ref, r.coluna)
             INTO v_falta;
         IF v_falta IS NOT NULL THEN
@@ -99,11 +126,15 @@ $$;
 
 -- Deleted rows (transition table antigas) of a referenced table: refused
 -- while referenced, or the references set to null. The check sees what
--- committed up to now.
+-- committed up to now; planned on its own, as the checks of new rows.
 CREATE OR REPLACE FUNCTION orvex.tg_referencias_excluidas() RETURNS trigger
     LANGUAGE plpgsql
     SECURITY DEFINER
     SET search_path = pg_catalog, pg_temp
+    SET enable_hashjoin = on
+    SET enable_mergejoin = on
+    SET enable_nestloop = on
+    SET work_mem = '64MB'
 AS $$
 DECLARE
     r        record;
@@ -115,17 +146,20 @@ BEGIN
         RETURN NULL;
     END IF;
     PERFORM orvex.exige_leitura_confirmada(TG_TABLE_NAME, 'Exclusão');
+    -- A key of the deleted rows is one row each: joined as they are (no
+    -- deduplication, whose count the planner could only guess), and every
+    -- one is looked at.
     FOR r IN SELECT * FROM orvex.referencias_a(TG_TABLE_SCHEMA, TG_TABLE_NAME) LOOP
         IF r.ao_excluir = 'N' THEN
-            EXECUTE format('UPDATE %I.%I c SET %I = NULL WHERE c.%I IN (SELECT a.%I FROM antigas a)',
+            EXECUTE format('UPDATE %I.%I c SET %I = NULL FROM antigas a WHERE c.%I = a.%I',
                            r.esquema, r.tabela, r.coluna, r.coluna, r.coluna_ref);
             CONTINUE;
         ELSIF r.ao_excluir = 'C' THEN
-            EXECUTE format('DELETE FROM %I.%I c WHERE c.%I IN (SELECT a.%I FROM antigas a)',
+            EXECUTE format('DELETE FROM %I.%I c USING antigas a WHERE c.%I = a.%I',
                            r.esquema, r.tabela, r.coluna, r.coluna_ref);
             CONTINUE;
         END IF;
-        EXECUTE format('SELECT c.%I::text FROM %I.%I c WHERE c.%I IN (SELECT a.%I FROM antigas a) LIMIT 1',
+        EXECUTE format('SELECT min(c.%I)::text FROM antigas a JOIN %I.%I c ON c.%I = a.%I',
                        r.coluna, r.esquema, r.tabela, r.coluna, r.coluna_ref)
             INTO v_usada;
         IF v_usada IS NOT NULL THEN

@@ -67,11 +67,13 @@ CREATE OR REPLACE FUNCTION pkg_inventario.desfaz_finalizar_inventario(p_id_inven
     SET enable_mergejoin = off
 AS $$
 DECLARE
-    v_inv       record;
-    v_contagem  numeric := coalesce(p_numero_contagem, 1);
-    v_alteradas bigint;
-    v_caixa     numeric;
-    v_ajuste    record;
+    v_inv         record;
+    v_contagem    numeric := coalesce(p_numero_contagem, 1);
+    v_movimentos  bigint;
+    v_restauradas bigint;
+    v_alteradas   bigint;
+    v_caixa       numeric;
+    v_ajuste      record;
 BEGIN
     SELECT * INTO v_inv FROM pkg_inventario.le_inventario(p_id_inventario);
     PERFORM pkg_inventario.exige_ajuste(p_id_inventario, v_inv.codigo_empresa, v_inv.situacao, v_contagem,
@@ -104,53 +106,70 @@ BEGIN
             USING ERRCODE = 'IV001';
     END IF;
 
-    -- The boxes are locked in key order and compared as locked (a row locked
-    -- after waiting in its committed new version): any update of a box since
-    -- the finalization (its row version is no longer the one the
-    -- finalization wrote with its movement row) refuses the undo.
-    SELECT count(*) FILTER (WHERE x.alterada), min(x.numero_caixa) FILTER (WHERE x.alterada)
-      INTO v_alteradas, v_caixa
-      FROM (SELECT l.numero_caixa,
-                   l.xmin <> m.xmin
-                   OR (l.codigo_empresa, l.codigo_almoxarifado, l.id_endereco_almoxarifado, l.id_pallet, l.peso,
-                       l.cancelado, l.expedido, l.bloqueado, l.data_cancelamento, l.data_expedicao)
-                      IS DISTINCT FROM
-                      (m.codigo_empresa_depois, m.codigo_almoxarifado_depois, m.id_endereco_almoxarifado_depois,
-                       m.id_pallet_depois, m.peso_depois, m.cancelado_depois, m.expedido_depois, m.bloqueado_depois,
-                       m.data_cancelamento_depois, m.data_expedicao_depois) AS alterada
-              FROM orvex_pcp.movimento_estoque m
-              JOIN orvex_pcp.lote_entrada l ON l.id_lote_entrada = m.id_lote_entrada
+    -- Every box the finalization changed gets back its values from before,
+    -- in key order, and only while it is still as the finalization left it:
+    -- its row version is the one written with its movement row, and its
+    -- values are the movement's. A box updated meanwhile is re-checked in its
+    -- committed new version after the wait, and fails. One pass over the
+    -- boxes: they are compared as they are locked and written.
+    BEGIN
+        UPDATE orvex_pcp.lote_entrada l
+           SET codigo_empresa           = m.codigo_empresa_antes,
+               codigo_almoxarifado      = m.codigo_almoxarifado_antes,
+               id_endereco_almoxarifado = m.id_endereco_almoxarifado_antes,
+               id_pallet                = m.id_pallet_antes,
+               peso                     = m.peso_antes,
+               cancelado                = m.cancelado_antes,
+               expedido                 = m.expedido_antes,
+               bloqueado                = m.bloqueado_antes,
+               data_cancelamento        = m.data_cancelamento_antes,
+               data_expedicao           = m.data_expedicao_antes
+          FROM (SELECT m.*, m.xmin AS versao
+                  FROM orvex_pcp.movimento_estoque m
+                 WHERE m.id_inventario = p_id_inventario AND m.origem = 'F'
+                 ORDER BY m.id_lote_entrada) m
+         WHERE l.id_lote_entrada = m.id_lote_entrada
+           AND l.xmin = m.versao
+           AND (l.codigo_empresa, l.codigo_almoxarifado, l.id_endereco_almoxarifado, l.id_pallet, l.peso,
+                l.cancelado, l.expedido, l.bloqueado, l.data_cancelamento, l.data_expedicao)
+               IS NOT DISTINCT FROM
+               (m.codigo_empresa_depois, m.codigo_almoxarifado_depois, m.id_endereco_almoxarifado_depois,
+                m.id_pallet_depois, m.peso_depois, m.cancelado_depois, m.expedido_depois, m.bloqueado_depois,
+                m.data_cancelamento_depois, m.data_expedicao_depois);
+        GET DIAGNOSTICS v_restauradas = ROW_COUNT;
+
+        -- The movements go first: they name the history rows. As many as
+        -- the boxes restored, or some box had changed.
+        WITH m AS (
+            DELETE FROM orvex_pcp.movimento_estoque m
              WHERE m.id_inventario = p_id_inventario AND m.origem = 'F'
-             ORDER BY l.id_lote_entrada
-               FOR NO KEY UPDATE OF l) x;
-    IF v_alteradas > 0 THEN
-        RAISE EXCEPTION 'Não é possível desfazer a finalização do inventário %: % caixa(s) ajustada(s) por ela foram alteradas depois (etiqueta %).',
-            p_id_inventario, v_alteradas, v_caixa;
-    END IF;
-
-    UPDATE orvex_pcp.lote_entrada l
-       SET codigo_empresa           = m.codigo_empresa_antes,
-           codigo_almoxarifado      = m.codigo_almoxarifado_antes,
-           id_endereco_almoxarifado = m.id_endereco_almoxarifado_antes,
-           id_pallet                = m.id_pallet_antes,
-           peso                     = m.peso_antes,
-           cancelado                = m.cancelado_antes,
-           expedido                 = m.expedido_antes,
-           bloqueado                = m.bloqueado_antes,
-           data_cancelamento        = m.data_cancelamento_antes,
-           data_expedicao           = m.data_expedicao_antes
-      FROM orvex_pcp.movimento_estoque m
-     WHERE m.id_inventario = p_id_inventario AND m.origem = 'F'
-       AND l.id_lote_entrada = m.id_lote_entrada;
-
-    -- The movements go first: they name the history rows.
-    WITH m AS (
-        DELETE FROM orvex_pcp.movimento_estoque m
+            RETURNING m.id_hist_bloqueio_lote_entrada),
+        h AS (
+            DELETE FROM orvex_pcp.hist_bloqueio_lote_entrada h
+             USING m
+             WHERE h.id_hist_bloqueio_lote_entrada = m.id_hist_bloqueio_lote_entrada)
+        SELECT count(*) INTO v_movimentos FROM m;
+        IF v_restauradas < v_movimentos THEN
+            RAISE EXCEPTION USING ERRCODE = 'IV900';
+        END IF;
+    EXCEPTION WHEN SQLSTATE 'IV900' THEN
+        -- Nothing of the above stays; the boxes that changed since, as
+        -- they are now, name the refusal.
+        SELECT count(*), min(l.numero_caixa)
+          INTO v_alteradas, v_caixa
+          FROM orvex_pcp.movimento_estoque m
+          JOIN orvex_pcp.lote_entrada l ON l.id_lote_entrada = m.id_lote_entrada
          WHERE m.id_inventario = p_id_inventario AND m.origem = 'F'
-        RETURNING m.id_hist_bloqueio_lote_entrada)
-    DELETE FROM orvex_pcp.hist_bloqueio_lote_entrada h
-     USING m
-     WHERE h.id_hist_bloqueio_lote_entrada = m.id_hist_bloqueio_lote_entrada;
+           AND (l.xmin <> m.xmin
+                OR (l.codigo_empresa, l.codigo_almoxarifado, l.id_endereco_almoxarifado, l.id_pallet, l.peso,
+                    l.cancelado, l.expedido, l.bloqueado, l.data_cancelamento, l.data_expedicao)
+                   IS DISTINCT FROM
+                   (m.codigo_empresa_depois, m.codigo_almoxarifado_depois, m.id_endereco_almoxarifado_depois,
+                    m.id_pallet_depois, m.peso_depois, m.cancelado_depois, m.expedido_depois, m.bloqueado_depois,
+                    m.data_cancelamento_depois, m.data_expedicao_depois));
+        RAISE EXCEPTION 'Não é possível desfazer a finalização do inventário %: % caixa(s) ajustada(s) por ela foram alteradas depois (etiqueta %).',
+            p_id_inventario, greatest(v_alteradas, v_movimentos - v_restauradas), v_caixa;
+    END;
 
     DELETE FROM orvex_pcp.lancamento_estoque le WHERE le.id_inventario = p_id_inventario;
     DELETE FROM orvex_pcp.ajuste_estoque_inventario a WHERE a.id_inventario = p_id_inventario;
