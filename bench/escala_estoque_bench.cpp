@@ -187,7 +187,8 @@ std::string abre(int inventario)
 }
 
 // The tables the routines write. Dead rows of one step must not slow the next
-// one, ours or the reference: each measurement starts after their vacuum.
+// one, ours or the reference: each measurement starts after their vacuum, and
+// with no dirty pages left for the checkpointer to write in its middle.
 const char* const Escritas = "orvex_pcp.lote_entrada, orvex_pcp.movimento_estoque, orvex_pcp.lancamento_estoque,"
                              " orvex_pcp.hist_bloqueio_lote_entrada, orvex_pcp.temp_contagem_endereco_pallet,"
                              " orvex_pcp.ajuste_estoque_inventario";
@@ -195,6 +196,7 @@ const char* const Escritas = "orvex_pcp.lote_entrada, orvex_pcp.movimento_estoqu
 void limpa()
 {
     exec(std::string("vacuum analyze ") + Escritas);
+    exec("checkpoint");
 }
 
 // Only that vacuum: an autovacuum worker woken by a million rows written would
