@@ -71,6 +71,21 @@ protected:
     {
         return cenario->valor("select count(*) from orvex_pcp." + tabela).toLongLong();
     }
+    // The checks take a referenced table as large or small from its row
+    // estimate (a large one is joined row for row, a small one's rows are
+    // deduplicated first): grande takes every one as large, until the
+    // tables are analysed again.
+    void comoGrandes(bool grande)
+    {
+        const QString tabelas = QStringLiteral(
+            "array['orvex_pcp.lote_entrada', 'orvex_pcp.inventario', 'orvex_pcp.setor_industria',"
+            " 'orvex_pcp.motivo_bloqueio', 'orvex_pcp.hist_bloqueio_lote_entrada']::regclass[]");
+        if (grande)
+            cenario->exec("update pg_catalog.pg_class set reltuples = 1e6 where oid = any(" + tabelas + ")");
+        else
+            cenario->exec("analyze orvex_pcp.lote_entrada, orvex_pcp.inventario, orvex_pcp.setor_industria,"
+                          " orvex_pcp.motivo_bloqueio, orvex_pcp.hist_bloqueio_lote_entrada");
+    }
 };
 
 // The owner's own inserts (no table rule binds the owner): each orphan is
@@ -102,22 +117,27 @@ TEST_F(ReferenciasTest, AnOrphanHistoryOrMovementRowIsRefusedWhoeverWritesIt)
              + hist,
          "hist_bloqueio_lote_entrada_id_lote_entrada_fkey"},
     };
-    const qlonglong historicos = contaLinhas("hist_bloqueio_lote_entrada"),
-                    movimentos = contaLinhas("movimento_estoque");
-    for (const auto& caso : casos) {
-        const Falha f = falha(*database, caso.sql);
-        EXPECT_EQ(f.estado, "23503") << caso.sql.toStdString() << "\n  gave: " << f.mensagem.toStdString();
-        EXPECT_EQ(f.restricao, caso.restricao) << caso.sql.toStdString();
-        EXPECT_TRUE(f.detalhe.contains(QLatin1String("is not present in table"))) << f.detalhe.toStdString();
+    for (const bool grande : {false, true}) {
+        SCOPED_TRACE(grande ? "referenced tables taken as large" : "row estimates as analysed");
+        comoGrandes(grande);
+        const qlonglong historicos = contaLinhas("hist_bloqueio_lote_entrada"),
+                        movimentos = contaLinhas("movimento_estoque");
+        for (const auto& caso : casos) {
+            const Falha f = falha(*database, caso.sql);
+            EXPECT_EQ(f.estado, "23503") << caso.sql.toStdString() << "\n  gave: " << f.mensagem.toStdString();
+            EXPECT_EQ(f.restricao, caso.restricao) << caso.sql.toStdString();
+            EXPECT_TRUE(f.detalhe.contains(QLatin1String("is not present in table"))) << f.detalhe.toStdString();
+        }
+        EXPECT_EQ(contaLinhas("hist_bloqueio_lote_entrada"), historicos);
+        EXPECT_EQ(contaLinhas("movimento_estoque"), movimentos);
+        // Rows naming what exists are taken, a movement naming a history row
+        // of its own statement too.
+        EXPECT_EQ(cenario->erro("with h as (" + historico(b.caixa, setor, motivo, inv)
+                                + " returning id_hist_bloqueio_lote_entrada) "
+                                + movimento(cx, inv, "(select id_hist_bloqueio_lote_entrada from h)")),
+                  "");
     }
-    EXPECT_EQ(contaLinhas("hist_bloqueio_lote_entrada"), historicos);
-    EXPECT_EQ(contaLinhas("movimento_estoque"), movimentos);
-    // Rows naming what exists are taken, a movement naming a history row of
-    // its own statement too.
-    EXPECT_EQ(cenario->erro("with h as (" + historico(b.caixa, setor, motivo, inv)
-                            + " returning id_hist_bloqueio_lote_entrada) "
-                            + movimento(cx, inv, "(select id_hist_bloqueio_lote_entrada from h)")),
-              "");
+    comoGrandes(false);
 }
 
 // Deleting or re-keying what a history or movement row names: refused with
@@ -183,14 +203,25 @@ TEST_F(ReferenciasTest, AConcurrentDeleteOfAReferencedBoxWaitsAndIsRefused)
 {
     const Base b = base();
     Cenario& c = *cenario;
-    const qlonglong outra = c.caixa(c.produto(), b.alm, {.endereco = b.endereco});
     const QString setor = QString::number(b.setor), motivo = QString::number(b.motivo);
-    const QString exclui = QStringLiteral("delete from orvex_pcp.lote_entrada where id_lote_entrada = %1").arg(outra);
     auto escritor = abre(QStringLiteral("Escritor"));
     auto exclusor = abre(QStringLiteral("Exclusor"));
     exclusor->execute(QStringLiteral("set lock_timeout = '200ms'"));
     escritor->execute(QStringLiteral("set lock_timeout = '200ms'"));
 
+    // The box named is locked as a key locks it, whichever way the check
+    // reads the boxes.
+    comoGrandes(true);
+    const qlonglong grande = c.caixa(c.produto(), b.alm, {.endereco = b.endereco});
+    escritor->execute(QStringLiteral("begin"));
+    escritor->execute(historico(grande, setor, motivo, QString::number(b.inv)));
+    EXPECT_EQ(falha(*exclusor, "delete from orvex_pcp.lote_entrada where id_lote_entrada = $1", {grande}).estado,
+              "55P03");
+    escritor->execute(QStringLiteral("rollback"));
+    comoGrandes(false);
+
+    const qlonglong outra = c.caixa(c.produto(), b.alm, {.endereco = b.endereco});
+    const QString exclui = QStringLiteral("delete from orvex_pcp.lote_entrada where id_lote_entrada = %1").arg(outra);
     escritor->execute(QStringLiteral("begin"));
     escritor->execute(historico(outra, setor, motivo, QString::number(b.inv)));
     EXPECT_EQ(falha(*exclusor, exclui).estado, "55P03"); // waits for the writer
