@@ -62,7 +62,8 @@ CREATE OR REPLACE FUNCTION pkg_inventario.desfaz_finalizar_inventario(p_id_inven
     SET work_mem = '64MB'
     -- Driven by the finish's own movement rows (ix_movimento_estoque_inventario),
     -- each reaching its box and history row by key: the boxes a finish changed
-    -- are usually a small part of the stock, which is never scanned whole.
+    -- are usually a small part of the stock, which is never scanned whole;
+    -- the restore takes the boxes in the order of its sorted movement rows.
     SET enable_hashjoin = off
     SET enable_mergejoin = off
 AS $$
