@@ -397,25 +397,38 @@ void emPar(int round, const std::function<void()>& nossa, const std::function<vo
     }
 }
 
+// Two steps, the second taking back the first (a finish and its undo, a block
+// and its release), ours and bare side by side in one round; each pair starts
+// after preparar.
+void medeDois(int round, const std::function<void()>& preparar, Par& primeiro, Par& segundo,
+              const std::function<void()>& nosso1, const std::function<void()>& nosso2,
+              const std::function<void()>& nu1, const std::function<void()>& nu2)
+{
+    emPar(
+        round,
+        [&] {
+            preparar();
+            melhor(primeiro.ours, nosso1);
+            limpa();
+            melhor(segundo.ours, nosso2);
+        },
+        [&] {
+            preparar();
+            melhor(primeiro.reference, nu1);
+            limpa();
+            melhor(segundo.reference, nu2);
+        });
+}
+
 // Finalizing and undoing, ours and bare, each the best of the rounds.
 void mede(const std::string& finalizar, const std::string& finalizarReferencia, int inventario, Par& fin, Par& des)
 {
     const std::string i = std::to_string(inventario);
     for (int round = 0; round < g_rodadas; ++round)
-        emPar(
-            round,
-            [&] {
-                limpa();
-                melhor(fin.ours, [&] { exec("select " + finalizar + "(" + i + ", 1)"); });
-                limpa();
-                melhor(des.ours, [&] { exec("select pkg_inventario.desfaz_finalizar_inventario(" + i + ", 1)"); });
-            },
-            [&] {
-                limpa();
-                melhor(fin.reference, [&] { exec(finalizarReferencia); });
-                limpa();
-                melhor(des.reference, [&] { exec(desfazReferencia(inventario)); });
-            });
+        medeDois(
+            round, limpa, fin, des, [&] { exec("select " + finalizar + "(" + i + ", 1)"); },
+            [&] { exec("select pkg_inventario.desfaz_finalizar_inventario(" + i + ", 1)"); },
+            [&] { exec(finalizarReferencia); }, [&] { exec(desfazReferencia(inventario)); });
 }
 
 // The comparison filled at a first opening (no rows of the inventory yet)
@@ -500,20 +513,11 @@ void medeBloqueio(const std::string& sufixo, Medidas& m)
         limpa();
     };
     for (int round = 0; round < g_rodadas; ++round)
-        emPar(
-            round,
-            [&] {
-                semHistorico();
-                melhor(bloq.ours, [] { exec("select pkg_inventario.bloqueio_desbloqueio_endereco(1, 1)"); });
-                limpa();
-                melhor(desbloq.ours, [] { exec("select pkg_inventario.bloqueio_desbloqueio_endereco(1, 0)"); });
-            },
-            [&] {
-                semHistorico();
-                melhor(bloq.reference, [] { exec(bloqueioReferencia(1)); });
-                limpa();
-                melhor(desbloq.reference, [] { exec(bloqueioReferencia(0)); });
-            });
+        medeDois(
+            round, semHistorico, bloq, desbloq,
+            [] { exec("select pkg_inventario.bloqueio_desbloqueio_endereco(1, 1)"); },
+            [] { exec("select pkg_inventario.bloqueio_desbloqueio_endereco(1, 0)"); },
+            [] { exec(bloqueioReferencia(1)); }, [] { exec(bloqueioReferencia(0)); });
     m.guarda("bloqueio_endereco" + sufixo, bloq);
     m.guarda("desbloqueio_endereco" + sufixo, desbloq);
     exec("delete from orvex_pcp.hist_bloqueio_lote_entrada where id_inventario = 1");
